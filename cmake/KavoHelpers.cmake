@@ -1,0 +1,85 @@
+# Shared build rules: warnings, sanitizers, and the three kinds of test targets.
+
+set(KAVO_WARNINGS -Wall -Wextra)
+if(KAVO_WERROR)
+  list(APPEND KAVO_WARNINGS -Werror)
+endif()
+
+if(KAVO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "KAVO_FUZZ needs clang (libFuzzer)")
+  endif()
+  # Instrument everything for coverage and memory errors; only the fuzz
+  # executables link the libFuzzer driver.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -g -O1)
+  add_link_options(-fsanitize=address,undefined)
+elseif(KAVO_SANITIZE)
+  add_compile_options(-fsanitize=${KAVO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all -g -O1)
+  add_link_options(-fsanitize=${KAVO_SANITIZE})
+endif()
+
+# kavo_add_library(<name> SOURCES ... [DEPS ...] [PUBLIC_INCLUDE <dir>])
+# A layer library. Its headers are included as "<layer>/<file>.h" from src/.
+function(kavo_add_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${KAVO_WARNINGS})
+  if(A_DEPS)
+    target_link_libraries(${name} PUBLIC ${A_DEPS})
+  endif()
+endfunction()
+
+# kavo_add_gtest(<name> SOURCES ... [DEPS ...] [LABELS ...])
+# One GoogleTest binary; each test case becomes a ctest test. The label
+# "threaded" marks binaries that the test script also runs under ThreadSanitizer.
+function(kavo_add_gtest name)
+  if(NOT KAVO_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${KAVO_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    KAVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" KAVO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(labels ${A_LABELS})
+  if(NOT labels)
+    set(labels unit)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" TIMEOUT 120)
+endfunction()
+
+# kavo_add_fuzzer(<name> SOURCE <file> [DEPS ...])
+# A libFuzzer target; built only with KAVO_FUZZ. The test script runs every
+# target listed in fuzzers.txt of the build folder for a fixed time.
+function(kavo_add_fuzzer name)
+  if(NOT KAVO_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "SOURCE" "DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCE})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY KAVO_FUZZERS ${name})
+  get_property(all GLOBAL PROPERTY KAVO_FUZZERS)
+  list(JOIN all "\n" text)
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzzers.txt "${text}\n")
+endfunction()
+
+# kavo_add_benchmark(<name> SOURCES ... [DEPS ...])
+function(kavo_add_benchmark name)
+  if(NOT KAVO_BENCH)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark_main)
+endfunction()

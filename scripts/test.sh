@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything and runs every test:
+#   1. the normal build (g++, warnings as errors) and all tests,
+#   2. the unit and integration tests under AddressSanitizer + UndefinedBehaviorSanitizer,
+#   3. the threaded tests under ThreadSanitizer,
+#   4. every fuzz target (clang, libFuzzer) for KAVO_FUZZ_SECONDS (default 30) each.
+# Any failing test, sanitizer report or fuzz crash makes it exit non-zero.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup-deps.sh
+
+jobs=${KAVO_JOBS:-$(nproc)}
+fuzz_seconds=${KAVO_FUZZ_SECONDS:-30}
+passed=0
+failed=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+# Runs ctest in a build folder and adds its counts to the totals.
+run_ctest() {
+  local dir=$1; shift
+  local rc=0
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 "$@" | tee "$log" || rc=$?
+  local line
+  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
+  if [ -n "$line" ]; then
+    local f t
+    f=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
+    t=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
+    passed=$((passed + t - f))
+    failed=$((failed + f))
+  elif [ $rc -ne 0 ]; then
+    failed=$((failed + 1))
+  fi
+  return $rc
+}
+
+status=0
+
+echo "== normal build =="
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVO_WERROR=ON >/dev/null
+cmake --build build -j "$jobs"
+QT_QPA_PLATFORM=offscreen run_ctest build || status=1
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVO_GUI=OFF \
+  -DKAVO_SANITIZE=address,undefined >/dev/null
+cmake --build build-asan -j "$jobs"
+run_ctest build-asan || status=1
+
+echo "== ThreadSanitizer (threaded tests) =="
+export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVO_GUI=OFF \
+  -DKAVO_SANITIZE=thread >/dev/null
+cmake --build build-tsan -j "$jobs"
+run_ctest build-tsan -L threaded || status=1
+
+echo "== fuzzing (${fuzz_seconds}s per target) =="
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DKAVO_FUZZ=ON -DKAVO_TESTS=OFF -DKAVO_GUI=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs"
+if [ -f build-fuzz/fuzzers.txt ]; then
+  while read -r fuzzer; do
+    [ -n "$fuzzer" ] || continue
+    corpus=build-fuzz/corpus/$fuzzer
+    mkdir -p "$corpus"
+    seeds=()
+    [ -d "tests/fuzz/seeds/$fuzzer" ] && seeds=("tests/fuzz/seeds/$fuzzer")
+    echo "-- $fuzzer"
+    if build-fuzz/"$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 \
+        -artifact_prefix=build-fuzz/"$fuzzer"- "$corpus" "${seeds[@]}" >build-fuzz/"$fuzzer".log 2>&1; then
+      echo "   clean: $(grep -Eo '#[0-9]+ +DONE.*' build-fuzz/"$fuzzer".log | tail -n 1)"
+      passed=$((passed + 1))
+    else
+      tail -n 60 build-fuzz/"$fuzzer".log
+      echo "   FAILED: $fuzzer"
+      failed=$((failed + 1))
+      status=1
+    fi
+  done < build-fuzz/fuzzers.txt
+fi
+
+echo
+echo "total: $passed passed, $failed failed"
+exit $status
