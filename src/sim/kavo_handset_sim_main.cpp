@@ -1,0 +1,236 @@
+// kavo-handset-sim: one simulated handset on a pseudo-terminal. Prints the
+// port path as the first line of its output, then serves until SIGINT or
+// SIGTERM. SIGUSR1 takes the handset out of the cradle ("r6"); SIGUSR2 makes
+// it send its start-up report.
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+
+#include "sim/handset_server.h"
+
+namespace {
+
+using kavo::sim::HandsetFaults;
+using kavo::sim::HandsetModel;
+using kavo::sim::HandsetProfile;
+using kavo::sim::HandsetServer;
+using kavo::sim::HandsetState;
+
+void PrintHelp() {
+  std::printf(
+      "Usage: kavo-handset-sim [options]\n"
+      "Serves one simulated Kavelin handset on a pseudo-terminal. The first line\n"
+      "printed is the port to open (e.g. /dev/pts/5); the handset is served until\n"
+      "SIGINT or SIGTERM. SIGUSR1 takes it out of the cradle (it sends \"r6\"),\n"
+      "SIGUSR2 makes it send its start-up report.\n"
+      "\n"
+      "  --print-port            print the port path as the first line (default)\n"
+      "  --profile NAME          handset profile (default vyx); see --list-profiles\n"
+      "  --list-profiles         list the profiles and exit\n"
+      "  --battery MV            battery voltage in millivolts (0..9999)\n"
+      "  --temperature C         temperature in degrees Celsius (-40..85)\n"
+      "  --state-file PATH       keep the settings in PATH: loaded at start (created\n"
+      "                          when missing), rewritten after every change\n"
+      "  --byte-time-us US       microseconds per sent byte (default 521, 19200 baud;\n"
+      "                          0 = as fast as possible)\n"
+      "Faults:\n"
+      "  --unknown N             answer \"= ?\" to the next N commands\n"
+      "  --never-wake            never answer anything\n"
+      "  --silent-after N        answer N commands, then nothing\n"
+      "  --startup-report        answer the first wake-up with the start-up report\n"
+      "  --leave-after N         send \"r6\" (leave programming) after N commands\n"
+      "  --fragment-size N       send answers in pieces of N bytes\n"
+      "  --fragment-pause MS     pause between pieces (default 0)\n"
+      "  --answer-delay MS       wait MS before every answer\n"
+      "  --garbage N             binary garbage before the next N answers\n"
+      "  --garbage-length L      bytes of garbage each time (default 16)\n"
+      "  --overlong N            an over-long line without line end before the next N answers\n"
+      "  --overlong-length L     length of that line (default 300)\n"
+      "  --seed S                seed of the garbage generator (default 1)\n"
+      "  --help                  this text\n");
+}
+
+bool ParseLong(const char* text, long lo, long hi, long& out) {
+  if (text == nullptr || *text == '\0') return false;
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(text, &end, 10);
+  if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "kavo-handset-sim: %s\n", message.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string profile_name;
+  std::string state_file;
+  long battery = -1;
+  long temperature = LONG_MIN;
+  long byte_time_us = 521;
+  HandsetFaults faults;
+
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    long n = 0;
+    auto number = [&](long lo, long hi) {
+      if (!ParseLong(value, lo, hi, n)) return false;
+      ++i;
+      return true;
+    };
+    if (arg == "--help" || arg == "-h") {
+      PrintHelp();
+      return 0;
+    } else if (arg == "--print-port") {
+      // The port is always printed first; the option is accepted for scripts.
+    } else if (arg == "--list-profiles") {
+      for (const HandsetProfile& p : kavo::sim::Profiles()) {
+        std::printf("%-13s %s\n", p.name.c_str(), p.description.c_str());
+      }
+      return 0;
+    } else if (arg == "--profile" && value) {
+      profile_name = value;
+      ++i;
+    } else if (arg == "--state-file" && value) {
+      state_file = value;
+      ++i;
+    } else if (arg == "--battery") {
+      if (!number(0, 9999)) return Fail("--battery needs millivolts 0..9999");
+      battery = n;
+    } else if (arg == "--temperature") {
+      if (!number(-40, 85)) return Fail("--temperature needs -40..85");
+      temperature = n;
+    } else if (arg == "--byte-time-us") {
+      if (!number(0, 1000000)) return Fail("--byte-time-us needs 0..1000000");
+      byte_time_us = n;
+    } else if (arg == "--unknown") {
+      if (!number(0, INT_MAX)) return Fail("--unknown needs a count");
+      faults.unknown_answers = static_cast<int>(n);
+    } else if (arg == "--never-wake") {
+      faults.never_wake = true;
+    } else if (arg == "--silent-after") {
+      if (!number(0, INT_MAX)) return Fail("--silent-after needs a count");
+      faults.silent_after = static_cast<int>(n);
+    } else if (arg == "--startup-report") {
+      faults.startup_report = true;
+    } else if (arg == "--leave-after") {
+      if (!number(1, INT_MAX)) return Fail("--leave-after needs a count of at least 1");
+      faults.leave_after = static_cast<int>(n);
+    } else if (arg == "--fragment-size") {
+      if (!number(0, 4096)) return Fail("--fragment-size needs 0..4096");
+      faults.fragment_size = static_cast<std::size_t>(n);
+    } else if (arg == "--fragment-pause") {
+      if (!number(0, 60000)) return Fail("--fragment-pause needs 0..60000 ms");
+      faults.fragment_pause = std::chrono::milliseconds(n);
+    } else if (arg == "--answer-delay") {
+      if (!number(0, 60000)) return Fail("--answer-delay needs 0..60000 ms");
+      faults.answer_delay = std::chrono::milliseconds(n);
+    } else if (arg == "--garbage") {
+      if (!number(0, INT_MAX)) return Fail("--garbage needs a count");
+      faults.garbage_answers = static_cast<int>(n);
+    } else if (arg == "--garbage-length") {
+      if (!number(1, 4096)) return Fail("--garbage-length needs 1..4096");
+      faults.garbage_length = static_cast<std::size_t>(n);
+    } else if (arg == "--overlong") {
+      if (!number(0, INT_MAX)) return Fail("--overlong needs a count");
+      faults.overlong_answers = static_cast<int>(n);
+    } else if (arg == "--overlong-length") {
+      if (!number(1, 4096)) return Fail("--overlong-length needs 1..4096");
+      faults.overlong_length = static_cast<std::size_t>(n);
+    } else if (arg == "--seed") {
+      if (!number(0, UINT32_MAX)) return Fail("--seed needs 0..4294967295");
+      faults.seed = static_cast<std::uint32_t>(n);
+    } else {
+      return Fail("unknown or incomplete option \"" + arg + "\" (see --help)");
+    }
+  }
+
+  // The state file decides the profile unless one is named; a file of another
+  // profile is refused rather than overwritten.
+  std::string state_text;
+  bool have_state_file = false;
+  if (!state_file.empty()) {
+    struct stat st {};
+    if (::stat(state_file.c_str(), &st) == 0) {
+      if (!kavo::sim::ReadTextFile(state_file, state_text)) {
+        return Fail("cannot read state file " + state_file + ": " + std::strerror(errno));
+      }
+      have_state_file = true;
+      const std::string file_profile = kavo::sim::ProfileOfStateFile(state_text);
+      if (profile_name.empty()) profile_name = file_profile;
+    }
+  }
+  if (profile_name.empty()) profile_name = kavo::sim::DefaultProfile().name;
+  const HandsetProfile* profile = kavo::sim::FindProfile(profile_name);
+  if (profile == nullptr) return Fail("no profile \"" + profile_name + "\" (see --list-profiles)");
+
+  HandsetState state = kavo::sim::DefaultState(*profile);
+  if (have_state_file) {
+    std::string error;
+    if (!kavo::sim::ParseStateFile(state_text, *profile, state, error)) {
+      return Fail("state file " + state_file + ", " + error);
+    }
+  }
+  if (battery >= 0) state.battery_mv = static_cast<int>(battery);
+  if (temperature != LONG_MIN) state.temperature_c = static_cast<int>(temperature);
+  if (!state_file.empty()) {
+    std::string error;
+    if (!kavo::sim::WriteFileAtomically(state_file, kavo::sim::FormatStateFile(state), error)) {
+      return Fail(error);
+    }
+  }
+
+  HandsetModel model(*profile, state);
+  model.Faults() = faults;
+
+  HandsetServer::Options options;
+  options.byte_time = std::chrono::microseconds(byte_time_us);
+  options.state_file = state_file;
+  options.on_error = [](const std::string& message) {
+    std::fprintf(stderr, "kavo-handset-sim: %s\n", message.c_str());
+  };
+
+  // Signals are taken by sigwait below; the server thread must not get them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (int s : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGHUP}) sigaddset(&signals, s);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  HandsetServer server(std::move(model), options);
+  std::string error;
+  if (!server.Start(error)) return Fail("cannot create the pseudo-terminal: " + error);
+
+  std::printf("%s\n", server.PortPath().c_str());
+  std::fflush(stdout);
+  std::fprintf(stderr, "kavo-handset-sim: profile %s on %s\n", profile->name.c_str(),
+               server.PortPath().c_str());
+
+  for (;;) {
+    int sig = 0;
+    if (sigwait(&signals, &sig) != 0) continue;
+    if (sig == SIGUSR1) {
+      server.TakeOutOfCradle();
+    } else if (sig == SIGUSR2) {
+      server.SendStartupReport();
+    } else {
+      break;
+    }
+  }
+  server.Stop();
+  return 0;
+}
