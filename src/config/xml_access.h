@@ -1,0 +1,101 @@
+// XML access: the small element / attribute / text interface through which the
+// language catalogue and the configuration files read and write XML.
+//
+// Reading accepts UTF-8 (with or without byte-order mark) and UTF-16 with a
+// byte-order mark, and hands every text out as UTF-8. Element and attribute
+// names, and the attribute values compared by ChildWith, match without regard
+// to ASCII letter case. A failed parse gives an empty handle, and every lookup
+// on an empty handle fails again, so callers chain lookups without checks.
+// Nothing here throws.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pugi {
+struct xml_node_struct;
+}
+
+// Outcome of a parse: one of the codes of XmlErrorText, and the 1-based line and
+// column (in characters) where the problem was seen; 0 and 0 when there is no
+// position (file not found, top element missing, no error).
+struct XmlResult {
+  int code = 0;
+  int line = 0;
+  int column = 0;
+};
+
+// The text shown to the technician for a result code: 0 "No error" ... 15;
+// "Unknown" for any other code. Codes 1 and 2 are warnings: the parse still
+// returned the document.
+const char* XmlErrorText(int code);
+
+namespace xml_detail {
+struct Document;
+}
+
+// A shared handle to one element. The document lives while any handle to one of
+// its elements does. A default-constructed handle is empty.
+class CXmlNode {
+public:
+  // An empty handle: every lookup on it gives an empty handle, none or "".
+  CXmlNode();
+
+  bool IsEmpty() const;
+  // The element's name as written in the document; "" for an empty handle.
+  std::string Name() const;
+
+  // First child element with that name (letter case ignored).
+  CXmlNode Child(const std::string& name) const;
+  // First child element with that name whose attribute equals value (letter case
+  // ignored in the element name, the attribute name and the value).
+  CXmlNode ChildWith(const std::string& name, const std::string& attribute,
+                     const std::string& value) const;
+  // Attribute value by name (letter case ignored); none when absent, "" when empty.
+  std::optional<std::string> Attribute(const std::string& name) const;
+
+  // Text fragments: the text and CDATA children of this element, in document
+  // order, each trimmed of surrounding white space when it is plain text.
+  int FragmentCount() const;
+  // Fragment i; "" when i is out of range.
+  std::string Fragment(int i) const;
+  // All fragments joined with one line feed between them.
+  std::string JoinedFragments() const;
+  // The child elements in document order.
+  std::vector<CXmlNode> Children() const;
+
+  // Builder: appends a child element and returns it; an empty handle when this
+  // handle is empty or the name is not a valid XML name.
+  CXmlNode AddChild(const std::string& name);
+  // Builder: sets an attribute (replacing one of the same name); ignored on an
+  // empty handle or for a name that is not a valid XML name.
+  void AddAttribute(const std::string& name, const std::string& value);
+
+private:
+  friend struct CXmlNodeAccess;
+  CXmlNode(std::shared_ptr<xml_detail::Document> document, pugi::xml_node_struct* node);
+
+  std::shared_ptr<xml_detail::Document> document_;
+  pugi::xml_node_struct* node_ = nullptr;
+};
+
+// Parses a file; the document's top-level element must be named topElement
+// (letter case ignored; an XML declaration before it is allowed). On an error
+// (codes 3 to 13) the handle is empty; on success or a warning (1, 2) it is the
+// top element. An empty topElement accepts the first top-level element.
+CXmlNode XmlParseFile(const std::string& path, const std::string& topElement, XmlResult& result);
+// The same for bytes in memory (need not be zero-terminated).
+CXmlNode XmlParseBuffer(const void* data, std::size_t size, const std::string& topElement,
+                        XmlResult& result);
+// A new document with one root element of that name; returns the root element
+// (empty when the name is not a valid XML name).
+CXmlNode XmlCreateDocument(const std::string& rootName);
+// Writes the whole document that the node belongs to, formatted: byte-order mark,
+// XML declaration with "utf-8", one element per line indented with tabs, line
+// feeds only. Returns 0, 14 (cannot open for writing) or 15 (cannot write or
+// close). The file is replaced only after a complete write, so a failed write
+// leaves any previous file as it was.
+int XmlWriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path);
