@@ -1,0 +1,60 @@
+#include "serial/my_api.h"
+
+CMyApi::CMyApi() = default;
+
+CMyApi::~CMyApi() = default;
+
+bool CMyApi::IsReady() { return true; }
+
+bool CMyApi::PostCommand(const CVartype& command) {
+  Lock();
+  const bool accepted = !commandPending && command.Value()->TypeId() == typeIdVector;
+  if (accepted) {
+    outgoingCommand.Assign(command);
+    commandPending = true;
+  }
+  Unlock();
+  if (accepted) {
+    commandPosted.Signal();
+  }
+  return accepted;
+}
+
+bool CMyApi::TakeCommand(CVartype& command, std::uint32_t& pacingMs) {
+  Lock();
+  const bool taken = commandPending;
+  if (taken) {
+    command.Assign(outgoingCommand);
+    commandPending = false;
+  }
+  Unlock();
+  if (taken) {
+    Lock();
+    pacingMs = sendPacingMs;
+    Unlock();
+  }
+  return taken;
+}
+
+void CMyApi::PushReceivedByte(std::uint8_t byte) {
+  Lock();
+  receivedBytes.push_back(byte);
+  Unlock();
+}
+
+bool CMyApi::PopReceivedByte(std::uint8_t& byte) {
+  Lock();
+  const bool any = !receivedBytes.empty();
+  if (any) {
+    byte = receivedBytes.front();
+    receivedBytes.pop_front();
+  }
+  Unlock();
+  return any;
+}
+
+void CMyApi::SetSendPacingMs(std::uint32_t ms) {
+  Lock();
+  sendPacingMs = ms;
+  Unlock();
+}
