@@ -98,7 +98,7 @@ const ExpandCase kExpandCases[] = {
     {"$x\0$x"s, "Hello\0Hello"s, 2},
 };
 
-TEST(ExpandAll, Table) {
+TEST(VarprocExpandAll, Table) {
   for (const ExpandCase& c : kExpandCases) {
     SCOPED_TRACE(testing::Message() << "input: \"" << c.input << "\"");
     var_processor_t processor;
@@ -136,7 +136,7 @@ const ExpandAtCase kExpandAtCases[] = {
     {"$x$x", 2, 5, "$xHello"},
 };
 
-TEST(ExpandAt, Table) {
+TEST(VarprocExpandAt, Table) {
   for (const ExpandAtCase& c : kExpandAtCases) {
     SCOPED_TRACE(testing::Message() << "input: \"" << c.input << "\" at " << c.position);
     var_processor_t processor;
@@ -147,14 +147,14 @@ TEST(ExpandAt, Table) {
   }
 }
 
-TEST(ExpandAll, ResultsOfOneReferenceAreSeenByTheNext) {
+TEST(VarprocExpandAll, ResultsOfOneReferenceAreSeenByTheNext) {
   var_processor_t processor;
   std::string text = "${( 'a' v sto )}$v${( v rcl 'b' cat v sto )}$v";
   EXPECT_EQ(processor.ExpandAll(text), 4);
   EXPECT_EQ(text, "#emptya#emptyab");
 }
 
-TEST(ExpandAll, ManyReferencesInALongText) {
+TEST(VarprocExpandAll, ManyReferencesInALongText) {
   var_processor_t processor;
   processor.SetVariable("x", "Hello");
   std::string text;

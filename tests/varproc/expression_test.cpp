@@ -150,7 +150,7 @@ const ExpressionCase kExpressionCases[] = {
     {" 'a' 'v' sto ", kFails, ""},
 };
 
-TEST(Expression, Table) {
+TEST(VarprocExpression, Table) {
   for (const ExpressionCase& c : kExpressionCases) {
     SCOPED_TRACE(testing::Message() << "expression: \"" << c.expression << "\"");
     var_processor_t processor;
@@ -185,7 +185,7 @@ const std::string kNotReferences[] = {
     "${ (1)}",
 };
 
-TEST(Expression, NotReferences) {
+TEST(VarprocExpression, NotReferences) {
   for (const std::string& input : kNotReferences) {
     SCOPED_TRACE(testing::Message() << "input: \"" << input << "\"");
     var_processor_t processor;
@@ -220,7 +220,7 @@ const StackCase kStackCases[] = {
     {" 'k' v sto ", kGives, {}, {}},
 };
 
-TEST(Expression, StackAfterEvaluation) {
+TEST(VarprocExpression, StackAfterEvaluation) {
   for (const StackCase& c : kStackCases) {
     SCOPED_TRACE(testing::Message() << "expression: \"" << c.expression << "\"");
     var_processor_t processor;
@@ -237,7 +237,7 @@ TEST(Expression, StackAfterEvaluation) {
   }
 }
 
-TEST(Expression, StackIsEmptiedAtTheStartOfEveryEvaluation) {
+TEST(VarprocExpression, StackIsEmptiedAtTheStartOfEveryEvaluation) {
   var_processor_t processor;
   std::string text = "${( 1 2 )}${( )}";
   EXPECT_EQ(processor.ExpandAll(text), 2);
@@ -245,7 +245,7 @@ TEST(Expression, StackIsEmptiedAtTheStartOfEveryEvaluation) {
   EXPECT_TRUE(processor.Stack().empty());
 }
 
-TEST(Expression, StoredVariables) {
+TEST(VarprocExpression, StoredVariables) {
   var_processor_t processor;
   std::string value;
 
@@ -281,7 +281,7 @@ TEST(Expression, StoredVariables) {
   EXPECT_EQ(text, "#empty\0\xff$"s);
 }
 
-TEST(Expression, CatStopsAtItsLengthLimit) {
+TEST(VarprocExpression, CatStopsAtItsLengthLimit) {
   // Each round doubles v; without a limit forty rounds would need terabytes.
   var_processor_t processor;
   std::string text = "${( 'abcdefgh' v sto";
@@ -300,7 +300,7 @@ TEST(Expression, CatStopsAtItsLengthLimit) {
   EXPECT_EQ(processor.Stack()[1].text.size(), rpn_cat::kMaxLength);
 }
 
-TEST(Functions, RegisteredInOrder) {
+TEST(VarprocFunctions, RegisteredInOrder) {
   var_processor_t processor;
   std::vector<std::string> names;
   for (const auto& function : processor.Functions()) {
@@ -313,7 +313,7 @@ TEST(Functions, RegisteredInOrder) {
   EXPECT_EQ(names, expected);
 }
 
-TEST(Functions, NopLeavesTheStackAlone) {
+TEST(VarprocFunctions, NopLeavesTheStackAlone) {
   var_processor_t processor;
   var_proc_rpn_func_t nop;
   var_proc_stack_t stack = {mini_vartype_t::Integer(3), mini_vartype_t::Name("n")};

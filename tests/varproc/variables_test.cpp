@@ -10,7 +10,7 @@ using namespace std::string_literals;
 
 namespace {
 
-TEST(Variables, SetReportsWhetherTheVariableIsNew) {
+TEST(VarprocVariables, SetReportsWhetherTheVariableIsNew) {
   var_processor_t processor;
   std::string value;
   EXPECT_TRUE(processor.SetVariable("a", "one"));
@@ -25,7 +25,7 @@ TEST(Variables, SetReportsWhetherTheVariableIsNew) {
   EXPECT_EQ(value, "three");
 }
 
-TEST(Variables, NullNameOrValueStoresNothing) {
+TEST(VarprocVariables, NullNameOrValueStoresNothing) {
   var_processor_t processor;
   std::string value = "untouched";
   EXPECT_FALSE(processor.SetVariable(nullptr, "x"s));
@@ -37,7 +37,7 @@ TEST(Variables, NullNameOrValueStoresNothing) {
   EXPECT_EQ(value, "untouched");
 }
 
-TEST(Variables, GetUnknownLeavesTheOutputAlone) {
+TEST(VarprocVariables, GetUnknownLeavesTheOutputAlone) {
   var_processor_t processor;
   processor.SetVariable("known", "k");
   std::string value = "before";
@@ -47,7 +47,7 @@ TEST(Variables, GetUnknownLeavesTheOutputAlone) {
   EXPECT_EQ(value, "before");
 }
 
-TEST(Variables, ValuesAreByteStrings) {
+TEST(VarprocVariables, ValuesAreByteStrings) {
   var_processor_t processor;
   const std::string bytes = "a\0b\xff\x80$"s;
   EXPECT_TRUE(processor.SetVariable("bytes", bytes));
@@ -71,7 +71,7 @@ TEST(Variables, ValuesAreByteStrings) {
   EXPECT_EQ(processor.ExpandAll(text), 0);
 }
 
-TEST(Variables, ExpansionSeesTheCurrentValue) {
+TEST(VarprocVariables, ExpansionSeesTheCurrentValue) {
   var_processor_t processor;
   processor.SetVariable("v", "1");
   std::string text = "$v";
