@@ -1,0 +1,317 @@
+// The handset served on a pseudo-terminal: a client on the slave side, in raw
+// mode like the programmer's port, talks to it byte by byte.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "sim/handset_server.h"
+#include "answer_decoding.h"
+#include "sim_test_util.h"
+
+namespace kavo::sim::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Generous: the machine may be busy; nothing here asserts on speed.
+constexpr auto kTimeout = 10s;
+
+class PortClient {
+ public:
+  explicit PortClient(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    EXPECT_GE(fd_, 0) << path;
+    termios tio{};
+    if (fd_ >= 0 && ::tcgetattr(fd_, &tio) == 0) {
+      ::cfmakeraw(&tio);
+      ::cfsetispeed(&tio, B19200);
+      ::cfsetospeed(&tio, B19200);
+      ::tcsetattr(fd_, TCSANOW, &tio);
+    }
+  }
+  ~PortClient() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PortClient(const PortClient&) = delete;
+  PortClient& operator=(const PortClient&) = delete;
+
+  /// Writes everything; false when the far side stopped taking bytes.
+  bool Write(const std::string& bytes) {
+    std::size_t done = 0;
+    const auto deadline = Clock::now() + kTimeout;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+        continue;
+      }
+      if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+      if (Clock::now() > deadline) return false;
+      pollfd p{fd_, POLLOUT, 0};
+      ::poll(&p, 1, 100);
+    }
+    return true;
+  }
+
+  /// The next line without its CR LF; nullopt-like "<timeout>" when none came.
+  std::string ReadLine(std::chrono::milliseconds timeout = std::chrono::duration_cast<std::chrono::milliseconds>(kTimeout)) {
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+      const std::size_t end = buffer_.find("\r\n");
+      if (end != std::string::npos) {
+        std::string line = buffer_.substr(0, end);
+        buffer_.erase(0, end + 2);
+        return line;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) return "<timeout>";
+      Fill(left);
+    }
+  }
+
+  /// Reads whatever arrives within `quiet` of silence; returns the count.
+  std::size_t Drain(std::chrono::milliseconds quiet) {
+    std::size_t total = buffer_.size();
+    buffer_.clear();
+    char buf[4096];
+    for (;;) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>(quiet.count())) <= 0) return total;
+      const ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n <= 0) return total;
+      total += static_cast<std::size_t>(n);
+    }
+  }
+
+  /// The wake-up typed one character at a time, like the programmer's ticks.
+  void Wake() {
+    for (const char* piece : {" ", " C", " ", "3", "\r", "\n"}) {
+      ASSERT_TRUE(Write(piece));
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+
+  std::string Command(const std::string& command) {
+    EXPECT_TRUE(Write(command + "\r\n"));
+    return ReadLine();
+  }
+
+ private:
+  void Fill(std::chrono::milliseconds timeout) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(std::min<long long>(timeout.count(), 200))) <= 0) return;
+    char buf[512];
+    const ssize_t n = ::read(fd_, buf, sizeof buf);
+    if (n > 0) buffer_.append(buf, static_cast<std::size_t>(n));
+  }
+
+  int fd_ = -1;
+  std::string buffer_;
+};
+
+std::unique_ptr<HandsetServer> StartServer(HandsetModel model, HandsetServer::Options options = {}) {
+  auto server = std::make_unique<HandsetServer>(std::move(model), std::move(options));
+  std::string error;
+  EXPECT_TRUE(server->Start(error)) << error;
+  return server;
+}
+
+HandsetServer::Options Unpaced() {
+  HandsetServer::Options options;
+  options.byte_time = std::chrono::nanoseconds(0);
+  return options;
+}
+
+std::string TempPath(const char* name) {
+  char pattern[] = "/tmp/kavo-sim-server-XXXXXX";
+  const char* dir = ::mkdtemp(pattern);
+  EXPECT_NE(dir, nullptr);
+  return std::string(dir ? dir : "/tmp") + "/" + name;
+}
+
+TEST(HandsetServer, WakesIdentifiesWritesAndReadsBackAtLinePace) {
+  // The real pace of 19200 baud.
+  auto server = StartServer(HandsetModel(DefaultProfile()));
+  EXPECT_EQ(server->PortPath().rfind("/dev/pts/", 0), 0u) << server->PortPath();
+  PortClient port(server->PortPath());
+
+  port.Wake();
+  EXPECT_EQ(port.ReadLine(), "r 0");
+
+  const std::string id = port.Command("c 34");
+  ASSERT_TRUE(IsOk(id)) << id;
+  EXPECT_EQ(HexField(id, 4, 8), static_cast<std::int32_t>(kOwnManufacturerCode));
+  EXPECT_EQ(HexField(id, 9), static_cast<std::int32_t>(DefaultProfile().serial_number));
+  EXPECT_EQ(BatteryMillivolts(port.Command("c 123 1")), DefaultProfile().battery_mv);
+
+  EXPECT_EQ(port.Command("c 66 33 1a07 0231"), "r 0 1A07 0231");
+  EXPECT_EQ(port.Command("c 67 33"), "r 0 1A07 0231");
+
+  // The record holds exactly what the client sent, in order, with times.
+  ASSERT_TRUE(server->WaitForReceived(1, kTimeout));
+  EXPECT_EQ(server->ReceivedText(), "  C 3\r\nc 34\r\nc 123 1\r\nc 66 33 1a07 0231\r\nc 67 33\r\n");
+  const std::vector<ReceivedByte> record = server->Received();
+  ASSERT_GE(record.size(), 6u);
+  for (std::size_t i = 1; i < record.size(); ++i) EXPECT_LE(record[i - 1].time, record[i].time);
+  EXPECT_LT(record.front().time, record[5].time) << "wake-up characters were typed apart";
+  server->ClearReceived();
+  EXPECT_TRUE(server->ReceivedText().empty());
+}
+
+TEST(HandsetServer, SettingsPersistAcrossConnections) {
+  auto server = StartServer(HandsetModel(DefaultProfile()), Unpaced());
+  {
+    PortClient first(server->PortPath());
+    first.Wake();
+    ASSERT_EQ(first.ReadLine(), "r 0");
+    EXPECT_EQ(first.Command("c 66 0 4321 ffff"), "r 0 4321 FFFF");
+    EXPECT_EQ(first.Command("c 4"), "r 0");
+  }
+  PortClient second(server->PortPath());
+  ASSERT_TRUE(second.Write("c 67 0\r\n"));
+  EXPECT_EQ(second.ReadLine(500ms), "<timeout>") << "not heard before the wake-up";
+  second.Wake();
+  ASSERT_EQ(second.ReadLine(), "r 0");
+  EXPECT_EQ(second.Command("c 67 0"), "r 0 4321 FFFF");
+}
+
+TEST(HandsetServer, StateFileCarriesSettingsToTheNextRun) {
+  const std::string path = TempPath("handset.state");
+  HandsetServer::Options options;
+  options.byte_time = 0ns;
+  options.state_file = path;
+  {
+    auto server = StartServer(HandsetModel(Profile("gap")), options);
+    PortClient port(server->PortPath());
+    port.Wake();
+    ASSERT_EQ(port.ReadLine(), "r 0");
+    EXPECT_EQ(port.Command("c 66 39 0001 0002"), "r 0 0001 0002");
+    EXPECT_EQ(port.Command("c 253 7FDF"), "r 0 7FDF");
+    // Saved after the write, before the simulator stops.
+    const auto deadline = Clock::now() + kTimeout;
+    while (server->StateSaves() < 2 && Clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    EXPECT_GE(server->StateSaves(), 2u);
+    std::string text;
+    ASSERT_TRUE(ReadTextFile(path, text));
+    EXPECT_NE(text.find("register_39 = 0001 0002"), std::string::npos) << text;
+    EXPECT_NE(text.find("feature_pack = 7FDF"), std::string::npos) << text;
+  }
+  std::string text;
+  ASSERT_TRUE(ReadTextFile(path, text));
+  HandsetState state = DefaultState(Profile("gap"));
+  std::string error;
+  ASSERT_TRUE(ParseStateFile(text, Profile("gap"), state, error)) << error;
+  auto server = StartServer(HandsetModel(Profile("gap"), state), options);
+  PortClient port(server->PortPath());
+  port.Wake();
+  ASSERT_EQ(port.ReadLine(), "r 0");
+  EXPECT_EQ(port.Command("c 67 39"), "r 0 0001 0002");
+  EXPECT_EQ(port.Command("c 254"), "r 0 7FDF");
+  // The complete factory reset brings the profile's defaults back, in the file too.
+  EXPECT_EQ(port.Command("c 126 d 2 0"), "r 0");
+  EXPECT_EQ(port.Command("c 67 39"), "r 0 0000 0001");
+  server->Stop();
+  ASSERT_TRUE(ReadTextFile(path, text));
+  EXPECT_NE(text.find("feature_pack = 72FF"), std::string::npos) << text;
+  std::remove(path.c_str());
+}
+
+TEST(HandsetServer, FaultsSwitchedFromTheTestAndUnsolicitedLines) {
+  auto server = StartServer(HandsetModel(DefaultProfile()), Unpaced());
+  PortClient port(server->PortPath());
+  port.Wake();
+  ASSERT_EQ(port.ReadLine(), "r 0");
+
+  server->WithModel([](HandsetModel& m) { m.Faults().unknown_answers = 1; });
+  EXPECT_EQ(port.Command("c 34"), "= ?");
+  EXPECT_TRUE(IsOk(port.Command("c 34")));
+
+  // Answers split into pieces with pauses still arrive whole.
+  server->WithModel([](HandsetModel& m) {
+    m.Faults().fragment_size = 3;
+    m.Faults().fragment_pause = 15ms;
+    m.Faults().answer_delay = 30ms;
+  });
+  EXPECT_EQ(port.Command("c 254"), "r 0 7FFF");
+  server->WithModel([](HandsetModel& m) { m.Faults() = HandsetFaults{}; });
+
+  server->WithModel([](HandsetModel& m) { m.Faults().silent_after = 0; });
+  ASSERT_TRUE(port.Write("c 254\r\n"));
+  EXPECT_EQ(port.ReadLine(500ms), "<timeout>");
+  server->WithModel([](HandsetModel& m) { m.Faults().silent_after = -1; });
+
+  server->TakeOutOfCradle();
+  EXPECT_EQ(port.ReadLine(), "r6");
+  server->SendStartupReport();
+  EXPECT_EQ(port.ReadLine(), std::string(kStartupReport));
+  EXPECT_EQ(port.Command("c 3"), "r 0");
+}
+
+TEST(HandsetServer, EndlessLineNeitherBlocksNorGrowsTheRecord) {
+  HandsetServer::Options options;
+  options.byte_time = 0ns;
+  options.max_record = 4096;
+  auto server = StartServer(HandsetModel(DefaultProfile()), options);
+  PortClient port(server->PortPath());
+  port.Wake();
+  ASSERT_EQ(port.ReadLine(), "r 0");
+
+  // Two megabytes without a line end: the handset keeps reading throughout.
+  const std::string chunk(64 * 1024, 'A');
+  for (int i = 0; i < 32; ++i) ASSERT_TRUE(port.Write(chunk)) << "the simulator stopped reading";
+  ASSERT_TRUE(port.Write("\r\nc 254\r\n"));
+  EXPECT_EQ(port.ReadLine(), "= ?");
+  EXPECT_EQ(port.ReadLine(), "r 0 7FFF");
+  EXPECT_EQ(server->Received().size(), 4096u);
+  EXPECT_EQ(server->DroppedRecordBytes(), 7u + 32u * chunk.size() + 9u - 4096u);
+}
+
+TEST(HandsetServer, GarbageAndAFarSideThatStopsReading) {
+  HandsetServer::Options options;
+  options.byte_time = 0ns;
+  options.max_pending_output = 2048;
+  auto server = StartServer(HandsetModel(DefaultProfile()), options);
+  PortClient port(server->PortPath());
+  port.Wake();
+  ASSERT_EQ(port.ReadLine(), "r 0");
+
+  // Binary garbage with line ends in it, then thousands of commands, all
+  // without reading a single answer.
+  std::string junk;
+  std::uint32_t x = 99;
+  for (int i = 0; i < 200000; ++i) {
+    x = x * 1664525u + 1013904223u;
+    junk.push_back(static_cast<char>(x >> 24));
+  }
+  ASSERT_TRUE(port.Write(junk)) << "the simulator stopped reading";
+  std::string commands;
+  for (int i = 0; i < 5000; ++i) commands += "c 1b\r\n";
+  ASSERT_TRUE(port.Write("\r\n  C 3\r\n" + commands)) << "the simulator stopped reading";
+  ASSERT_TRUE(server->WaitForReceived(7 + junk.size() + 9 + commands.size(), kTimeout));
+  EXPECT_LE(server->PendingOutputBytes(), options.max_pending_output);
+  EXPECT_GT(server->DroppedOutputBytes(), 0u);
+
+  // Once the client reads again, the handset still answers.
+  port.Drain(300ms);
+  server->WithModel([](HandsetModel& m) { m.Faults() = HandsetFaults{}; });
+  port.Wake();
+  std::string line;
+  do {
+    line = port.ReadLine();
+  } while (line != "r 0" && line != "<timeout>");
+  EXPECT_EQ(line, "r 0");
+  EXPECT_EQ(port.Command("c 254"), "r 0 7FFF");
+}
+
+}  // namespace
+}  // namespace kavo::sim::test
