@@ -1,0 +1,42 @@
+// The few places where the program asks the technician something or hands a file to
+// the desktop: the pending-changes question, the file dialogs, the error dialog and
+// the help. The Qt window implements it; tests script the answers.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "controls/containers.h"
+
+class IDialogs : public IFileDialogProvider {
+public:
+  ~IDialogs() override = default;
+
+  /// The pending-changes question: an information message with the buttons OK and
+  /// Cancel. Returns true when the technician chose Cancel (stay).
+  virtual bool AskPendingChanges(const std::string& text) = 0;
+  /// The application's error dialog (for example an invalid number in an editor).
+  virtual void ShowError(const std::string& text) = 0;
+  /// Opens the help page at path in the desktop's browser. Returns true when it was
+  /// handed over.
+  virtual bool OpenHelp(const std::string& path) = 0;
+  // RunFileDialog(TOpenDialog&) comes from IFileDialogProvider: it fills the dialog's
+  // FileName and returns true when the technician chose a file.
+
+  /// The application's help file (the start page of the HTML help).
+  const std::string& HelpFilePath() const { return helpFile_; }
+  void SetHelpFilePath(std::string path) { helpFile_ = std::move(path); }
+
+private:
+  std::string helpFile_;
+};
+
+/// Answers without asking anyone: OK to every question, no file chosen, errors and
+/// help dropped. Used when the window is built without a dialogs object.
+class TSilentDialogs : public IDialogs {
+public:
+  bool AskPendingChanges(const std::string&) override { return false; }
+  void ShowError(const std::string&) override {}
+  bool OpenHelp(const std::string&) override { return false; }
+  bool RunFileDialog(TOpenDialog&) override { return false; }
+};
