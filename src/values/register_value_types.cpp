@@ -59,3 +59,11 @@ void RegisterValueTypes() {
     undefDone = true;
   }
 }
+
+namespace {
+
+// Registered during static initialisation as well, so the id holders are valid
+// from the start of main on, even for code that reads them before it makes a handle.
+[[maybe_unused]] const bool registeredAtStartUp = (RegisterValueTypes(), true);
+
+}  // namespace

@@ -13,6 +13,14 @@ namespace {
 
 using Registry = CClassRegistry<CVartypeIntf>;
 
+// Run as its own process by ctest: nothing has registered explicitly yet.
+TEST(ClassRegistry, IdsAreValidBeforeAnyExplicitRegistration) {
+  EXPECT_EQ(typeIdVector, 3);
+  std::unique_ptr<CVartypeIntf> value(Registry::Instance().Create(typeIdUndef, 0));
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(TextOf(*value), "undef");
+}
+
 TEST(ClassRegistry, StartUpRegistrationGivesIdsInOrder) {
   RegisterValueTypes();
   EXPECT_EQ(typeIdFloat, 0);

@@ -81,6 +81,7 @@ TEST(CVartype, AssignCopiesContentButNotTheDisplayFormat) {
 }
 
 TEST(CVartype, AssignCopiesEveryType) {
+  RegisterValueTypes();
   struct Case {
     int id;
     const char* text;
