@@ -81,7 +81,6 @@ bool TPageControl::UserSelectPage(TTabSheet* page) {
 }
 
 void TPageControl::ChildAdded(TControl* child) {
-  // The child may still be under construction: only its kind and address are used.
   if (child->Kind() == TComponentKind::TabSheet && !active_) {
     active_ = static_cast<TTabSheet*>(child);
   }
@@ -123,7 +122,10 @@ void TPageControl::TabShown(TTabSheet* page) {
 }
 
 TTabSheet::TTabSheet(TComponent* owner, std::string name, TPageControl* pageControl)
-    : TControl(TComponentKind::TabSheet, owner, std::move(name), pageControl) {}
+    : TControl(TComponentKind::TabSheet, owner, std::move(name), nullptr) {
+  // Joined here, once the page is complete, because the page control keeps it as a page.
+  if (pageControl) SetParent(pageControl);
+}
 
 TPageControl* TTabSheet::PageControl() const {
   TControl* p = Parent();

@@ -67,7 +67,8 @@ public:
 protected:
   /// Whether this control itself counts as shown (pages override: only the active one).
   virtual bool ShowsItself() const { return visible_; }
-  /// Called on the new parent when a child joins it (the child may still be under construction).
+  /// Called on the new parent when a child joins it. The child may still be under
+  /// construction: use only its kind and address, never cast it.
   virtual void ChildAdded(TControl* child);
   /// Called on the old parent when a child leaves it (re-parented or destroyed).
   virtual void ChildRemoved(TControl* child);
