@@ -52,8 +52,8 @@ public:
 
   /// Raw mode, the given baud rate and frame, no hardware or software flow control,
   /// modem lines ignored (CLOCAL), DTR and RTS off. Fails (EINVAL) for a baud rate
-  /// without a termios constant, for data bits outside 5 to 8, and when the driver
-  /// does not keep a setting.
+  /// without a termios constant, for data bits outside 5 to 8, when the driver
+  /// refuses the settings and when it does not keep the baud rate.
   bool Configure(const TPortLineSettings& settings);
 
   /// Takes effect at the next `Read` / `Write`.
