@@ -45,6 +45,9 @@ const NumberCase kNumbers[] = {
     {"-2.25", 5, -2.25},
     {"+7", 2, 7},
     {"1.9", 3, 1.9},
+    {"5.e3", 4, 5000},
+    {"-.5e-1", 6, -0.05},
+    {"007.50", 6, 7.5},
     {"300", 3, 300},
     {"0x1f", 1, 0},               // only the 0
     {"1-2", 3, 1},                // value of the leading number, whole run consumed
