@@ -166,7 +166,10 @@ void HandsetServer::SaveStateIfChanged() {
 
 void HandsetServer::Run() {
   using Clock = std::chrono::steady_clock;
-  Clock::time_point last_write{};
+  // When the last byte was due; pacing from the schedule rather than from the
+  // moment of writing keeps wake-up latency from adding up over an answer.
+  Clock::time_point last_due{};
+  Clock::time_point due{};
   char in[512];
   char out[256];
 
@@ -183,7 +186,7 @@ void HandsetServer::Run() {
           head.armed = true;
           head.ready_at = now + head.pause_before;
         }
-        const Clock::time_point due = std::max(head.ready_at, last_write + byte_time_);
+        due = std::max(head.ready_at, last_due + byte_time_);
         if (due <= now) write_now = true;
         else {
           timed = true;
@@ -250,7 +253,9 @@ void HandsetServer::Run() {
       if (count > 0) {
         const ssize_t n = ::write(master_fd_, out, count);
         if (n > 0) {
-          last_write = Clock::now();
+          const Clock::time_point now = Clock::now();
+          // Far behind (the client was not reading): restart the schedule.
+          last_due = now - due > 8 * byte_time_ ? now : due;
           std::lock_guard<std::mutex> lock(mutex_);
           Pending& head = pending_.front();
           head.pos += static_cast<std::size_t>(n);
