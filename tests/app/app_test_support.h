@@ -1,0 +1,110 @@
+// Shared pieces of the main-window tests: a scripted dialogs object, a temporary
+// working directory, and building the window the way the program entry does.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/dialogs.h"
+#include "ui/form_main.h"
+
+namespace apptest {
+
+/// Answers the dialogs from a script and records what was asked.
+class ScriptedDialogs : public IDialogs {
+public:
+  std::deque<bool> cancelAnswers;        // answers to the pending-changes question
+  std::vector<std::string> questions;    // texts of the questions asked
+  std::vector<std::string> errors;       // texts of the error dialogs
+  std::vector<std::string> helpOpened;   // paths handed to the help
+  int fileDialogs = 0;
+
+  bool AskPendingChanges(const std::string& text) override {
+    questions.push_back(text);
+    if (cancelAnswers.empty()) return false;
+    const bool cancel = cancelAnswers.front();
+    cancelAnswers.pop_front();
+    return cancel;
+  }
+  void ShowError(const std::string& text) override { errors.push_back(text); }
+  bool OpenHelp(const std::string& path) override {
+    helpOpened.push_back(path);
+    return true;
+  }
+  bool RunFileDialog(TOpenDialog&) override {
+    ++fileDialogs;
+    return false;
+  }
+};
+
+/// A fresh temporary directory that is the current directory while the object lives.
+class TempWorkDir {
+public:
+  TempWorkDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kavo-app-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    path_ = made ? std::filesystem::path(made) : std::filesystem::temp_directory_path();
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(path_);
+  }
+  ~TempWorkDir() {
+    std::error_code error;
+    std::filesystem::current_path(previous_, error);
+    std::filesystem::remove_all(path_, error);
+  }
+  TempWorkDir(const TempWorkDir&) = delete;
+  TempWorkDir& operator=(const TempWorkDir&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+
+  /// Writes a file (bytes as given) relative to the directory.
+  void Write(const std::string& name, const std::string& bytes) const {
+    std::filesystem::create_directories((path_ / name).parent_path());
+    std::ofstream out(path_ / name, std::ios::binary);
+    out << bytes;
+  }
+
+private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+/// Builds the window with these arguments (no program name) and dialogs.
+inline std::unique_ptr<TFormMain> MakeForm(const std::vector<std::string>& arguments,
+                                           IDialogs* dialogs,
+                                           const std::vector<std::string>& dataFolders = {}) {
+  TFormMain::TStartContext start;
+  start.arguments = arguments;
+  start.dialogs = dialogs;
+  start.dataFolders = dataFolders;
+  return std::make_unique<TFormMain>(nullptr, start);
+}
+
+/// A small language file: languages with their inner XML.
+inline std::string LanguageFile(const std::vector<std::pair<std::string, std::string>>& languages) {
+  std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<languages>\n";
+  for (const auto& [code, body] : languages) {
+    xml += "<language name=\"" + code + "\">" + body + "</language>\n";
+  }
+  return xml + "</languages>\n";
+}
+
+/// Names of the tab sheets whose tab is visible, in tab order.
+inline std::vector<std::string> VisibleTabs(const TFormMain& form) {
+  std::vector<std::string> names;
+  for (int i = 0; i < form.PageControlMain->PageCount(); ++i) {
+    if (form.PageControlMain->Pages(i)->TabVisible()) {
+      names.push_back(form.PageControlMain->Pages(i)->Name());
+    }
+  }
+  return names;
+}
+
+}  // namespace apptest
