@@ -67,7 +67,7 @@ TEST(XmlParse, ResultCodesForSmallInputs) {
       {"overlong UTF-8", "<a>\xC0\xAF</a>", "a", 13, 0, 0},
       {"UTF-8 surrogate", "<a>\xED\xA0\x80</a>", "a", 13, 0, 0},
       {"UTF-16 with odd length", std::string("\xFF\xFE<\0a\0/\0>\0x", 11), "a", 13, 0, 0},
-      {"UTF-16 lone surrogate", std::string("\xFF\xFE<\0a\0>\0\x00\xD8<\0/\0a\0>\0", 20), "a", 13,
+      {"UTF-16 lone surrogate", std::string("\xFF\xFE<\0a\0>\0\x00\xD8<\0/\0a\0>\0", 18), "a", 13,
        0, 0},
   };
   for (const CodeCase& c : cases) {
