@@ -133,10 +133,7 @@ HandsetServer::Options Unpaced() {
 }
 
 std::string TempPath(const char* name) {
-  char pattern[] = "/tmp/kavo-sim-server-XXXXXX";
-  const char* dir = ::mkdtemp(pattern);
-  EXPECT_NE(dir, nullptr);
-  return std::string(dir ? dir : "/tmp") + "/" + name;
+  return MakeTempDir("kavo-sim-server") + "/" + name;
 }
 
 TEST(HandsetServer, WakesIdentifiesWritesAndReadsBackAtLinePace) {
@@ -166,6 +163,39 @@ TEST(HandsetServer, WakesIdentifiesWritesAndReadsBackAtLinePace) {
   EXPECT_LT(record.front().time, record[5].time) << "wake-up characters were typed apart";
   server->ClearReceived();
   EXPECT_TRUE(server->ReceivedText().empty());
+}
+
+// The programmer's read-all run, command by command, on every profile: each
+// read is answered OK, or "r 1" exactly where the profile lacks the register.
+TEST(HandsetServer, ReadAllRunOnEveryProfile) {
+  const char* const kRun[] = {"c 34",    "c 1b",    "c 254",   "c 67 34", "c 32",    "c 128",   "c 6a",
+                              "c 67 0",  "c 67 33", "c 67 2b", "c 67 3a", "c 67 35", "c 67 27", "c 67 29",
+                              "c 7a 0",  "c 7a 1",  "c 7a 2",  "c 7a 3",  "c 67 38", "c 67 2a", "c 67 2c",
+                              "c 67 43", "c 67 28", "c 67 39", "c 123 1", "c 6f",    "c 102 34"};
+  for (const HandsetProfile& p : Profiles()) {
+    SCOPED_TRACE(p.name);
+    auto server = StartServer(HandsetModel(p));
+    PortClient port(server->PortPath());
+    port.Wake();
+    ASSERT_EQ(port.ReadLine(), "r 0");
+    for (const char* command : kRun) {
+      const std::string answer = port.Command(command);
+      const std::string c(command);
+      const bool is_register_read = c.rfind("c 67 ", 0) == 0;
+      const bool lacking = is_register_read && !p.registers.count(static_cast<std::uint8_t>(
+                                                   std::stoul(c.substr(5), nullptr, 16)));
+      if (lacking) {
+        EXPECT_EQ(answer, "r 1") << command;
+      } else {
+        EXPECT_TRUE(IsOk(answer)) << command << " -> " << answer;
+        EXPECT_GE(answer.size(), is_register_read ? 13u : 4u) << command << " -> " << answer;
+      }
+    }
+    // The temperature read the programmer picks from the firmware.
+    const std::string temp = port.Command(p.firmware[1] == '4' ? "c 123 17" : "c 6c 8");
+    EXPECT_TRUE(IsOk(temp)) << temp;
+    EXPECT_EQ(port.Command("c 4"), "r 0");
+  }
 }
 
 TEST(HandsetServer, SettingsPersistAcrossConnections) {

@@ -14,10 +14,7 @@ namespace kavo::sim::test {
 namespace {
 
 std::string TempDir() {
-  char pattern[] = "/tmp/kavo-sim-state-XXXXXX";
-  const char* dir = ::mkdtemp(pattern);
-  EXPECT_NE(dir, nullptr);
-  return dir ? dir : "/tmp";
+  return MakeTempDir("kavo-sim-state");
 }
 
 TEST(HandsetStateFile, RoundTripsEveryProfileAndAChangedState) {

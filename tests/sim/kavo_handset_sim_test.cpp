@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "sim/handset_state.h"
+#include "sim_test_util.h"
 
 extern char** environ;
 
@@ -167,10 +168,8 @@ TEST(KavoHandsetSim, ServesUntilTerminatedAndLeavesOnSigusr1) {
 }
 
 TEST(KavoHandsetSim, StateFileIsCreatedKeptAndNeverOverwrittenByAnotherProfile) {
-  char pattern[] = "/tmp/kavo-sim-exe-XXXXXX";
-  const char* dir = ::mkdtemp(pattern);
-  ASSERT_NE(dir, nullptr);
-  const std::string path = std::string(dir) + "/handset.state";
+  const std::string dir = kavo::sim::test::MakeTempDir("kavo-sim-exe");
+  const std::string path = dir + "/handset.state";
   {
     SimProcess sim({"--profile", "gap", "--state-file", path, "--byte-time-us", "0"});
     const int fd = OpenRaw(sim.ReadOutput(true));
@@ -205,7 +204,7 @@ TEST(KavoHandsetSim, StateFileIsCreatedKeptAndNeverOverwrittenByAnotherProfile) 
   ASSERT_TRUE(kavo::sim::ReadTextFile(path, after));
   EXPECT_EQ(after, saved);
   std::remove(path.c_str());
-  ::rmdir(dir);
+  ::rmdir(dir.c_str());
 }
 
 }  // namespace

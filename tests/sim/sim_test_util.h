@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,14 @@ class WokenHandset {
 
   HandsetModel model;
 };
+
+/// A fresh private directory under the test temporary directory.
+inline std::string MakeTempDir(const char* stem) {
+  std::string pattern = ::testing::TempDir() + stem + "-XXXXXX";
+  const char* dir = ::mkdtemp(pattern.data());
+  EXPECT_NE(dir, nullptr) << pattern;
+  return dir ? std::string(dir) : ::testing::TempDir();
+}
 
 inline const HandsetProfile& Profile(const char* name) {
   const HandsetProfile* p = FindProfile(name);
