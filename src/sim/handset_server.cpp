@@ -213,6 +213,7 @@ void HandsetServer::Run() {
     if (fds[1].revents & POLLIN) {
       while (::read(wake_pipe_[0], in, sizeof in) > 0) {
       }
+      SaveStateIfChanged();  // a change made through WithModel
     }
 
     if (fds[0].revents & POLLIN) {

@@ -59,10 +59,14 @@ class HandsetServer {
   const std::string& PortPath() const { return port_path_; }
 
   /// Runs `f` on the model under the server's lock (to set faults or state
-  /// from another thread). Whatever the model says in reply is not sent;
-  /// use the calls below for unsolicited lines.
+  /// from another thread); a changed state is saved soon after. Whatever the
+  /// model says in reply is not sent; use the calls below for unsolicited lines.
   template <class F>
   auto WithModel(F&& f) {
+    struct WakeOnExit {
+      HandsetServer* server;
+      ~WakeOnExit() { server->Wake(); }
+    } wake{this};  // destroyed after the lock below is released
     std::lock_guard<std::mutex> lock(mutex_);
     return f(model_);
   }

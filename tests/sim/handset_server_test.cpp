@@ -235,6 +235,12 @@ TEST(HandsetServer, StateFileCarriesSettingsToTheNextRun) {
     ASSERT_TRUE(ReadTextFile(path, text));
     EXPECT_NE(text.find("register_39 = 0001 0002"), std::string::npos) << text;
     EXPECT_NE(text.find("feature_pack = 7FDF"), std::string::npos) << text;
+
+    // A change made from the test is saved as well, without any command.
+    server->WithModel([](HandsetModel& m) { m.SetBatteryMillivolts(3333); });
+    while (server->StateSaves() < 3 && Clock::now() < deadline + kTimeout) std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(ReadTextFile(path, text));
+    EXPECT_NE(text.find("battery_mv = 3333"), std::string::npos) << text;
   }
   std::string text;
   ASSERT_TRUE(ReadTextFile(path, text));
