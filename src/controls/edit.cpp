@@ -51,7 +51,7 @@ char32_t TEdit::FilterKey(char32_t ch) {
   return result;
 }
 
-bool TEdit::UserTypeChar(char32_t ch, int caret) {
+bool TEdit::UserTypeChar(char32_t ch, int caret, int selectionLength) {
   if (!IsUsable() || readOnly_) return false;
   // The filter may touch other controls; check the edit again afterwards.
   const char32_t key = FilterKey(ch);
@@ -61,13 +61,22 @@ bool TEdit::UserTypeChar(char32_t ch, int caret) {
   const std::size_t at = caret < 0 || static_cast<std::size_t>(caret) > len
                              ? len
                              : static_cast<std::size_t>(caret);
+  const std::size_t sel =
+      selectionLength <= 0 ? 0 : std::min(static_cast<std::size_t>(selectionLength), len - at);
+  const auto first = chars.begin() + static_cast<std::ptrdiff_t>(at);
   if (key == kBackspace) {
-    if (at == 0) return false;
-    chars.erase(chars.begin() + static_cast<std::ptrdiff_t>(at - 1));
+    if (sel > 0) {
+      chars.erase(first, first + static_cast<std::ptrdiff_t>(sel));
+    } else if (at > 0) {
+      chars.erase(first - 1);
+    } else {
+      return false;
+    }
   } else if (IsControlChar(key)) {
     return false;
   } else {
-    if (maxLength_ > 0 && len >= static_cast<std::size_t>(maxLength_)) return false;
+    if (maxLength_ > 0 && len - sel >= static_cast<std::size_t>(maxLength_)) return false;
+    chars.erase(first, first + static_cast<std::ptrdiff_t>(sel));
     chars.insert(chars.begin() + static_cast<std::ptrdiff_t>(at), key);
   }
   std::string text = Encode(chars);

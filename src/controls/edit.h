@@ -30,13 +30,15 @@ public:
   void SetNumbersOnly(bool numbersOnly) { numbersOnly_ = numbersOnly; }
 
   /// The technician types one character at the caret (character index; -1 or past
-  /// the end = at the end). The key filter OnKeyPress sees it first and may change
-  /// or swallow it (key 0). A character beyond ASCII is shown to the filter as
-  /// kNonAsciiKey; left unchanged, the typed character itself is inserted.
-  /// Backspace (8) deletes the character before the caret; other control
-  /// characters insert nothing. Refused when the edit is not usable, is read-only,
-  /// or is full (MaxLength). Runs OnChange when the text changed; returns true then.
-  bool UserTypeChar(char32_t ch, int caret = -1);
+  /// the end = at the end), replacing the selection of selectionLength characters
+  /// that starts at the caret, if any. The key filter OnKeyPress sees it first and
+  /// may change or swallow it (key 0). A character beyond ASCII is shown to the
+  /// filter as kNonAsciiKey; left unchanged, the typed character itself is inserted.
+  /// Backspace (8) deletes the selection, or else the character before the caret;
+  /// other control characters insert nothing. Refused when the edit is not usable,
+  /// is read-only, or is full (MaxLength, counted without the selection). Runs
+  /// OnChange when the text changed; returns true then.
+  bool UserTypeChar(char32_t ch, int caret = -1, int selectionLength = 0);
   /// The technician replaces `count` characters from `start` by `text` (paste over a
   /// selection, or delete a selection with an empty text). Each inserted character
   /// goes through the key filter and the numbers-only style; control characters are

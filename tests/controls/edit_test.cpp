@@ -119,6 +119,34 @@ TEST_F(EditFixture, TypingAtTheCaretInsertsAndDeletesThere) {
   EXPECT_EQ(edit->Text(), "äöb");
 }
 
+TEST_F(EditFixture, TypingOverASelectionReplacesIt) {
+  struct Case {
+    const char* what;
+    int maxLength;
+    const char* start;
+    char32_t ch;
+    int caret, selection;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"replace two characters", 0, "12345", '9', 1, 2, "1945"},
+      {"backspace deletes the selection only", 0, "12345", '\b', 1, 3, "15"},
+      {"full edit: typing over a selection is allowed", 5, "12345", '9', 0, 5, "9"},
+      {"full edit without selection refuses", 5, "12345", '9', 2, 0, "12345"},
+      {"selection past the end is cut", 0, "123", '9', 2, 40, "129"},
+      {"negative selection counts as none", 0, "123", '9', 1, -2, "1923"},
+      {"swallowed key keeps the selection's text", 0, "123", 'x', 0, 3, "123"},
+  };
+  edit->OnKeyPress = DigitFilter;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    edit->SetMaxLength(c.maxLength);
+    edit->SetText(c.start);
+    EXPECT_EQ(edit->UserTypeChar(c.ch, c.caret, c.selection), std::string(c.start) != c.expected);
+    EXPECT_EQ(edit->Text(), c.expected);
+  }
+}
+
 TEST_F(EditFixture, AFilterMayReplaceTheKey) {
   edit->OnKeyPress = [](TComponent*, char& key) {
     if (key >= 'a' && key <= 'z') key = static_cast<char>(key - 'a' + 'A');
