@@ -21,6 +21,29 @@ void CloseFd(int& fd) {
 
 std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
+// Printable form of bytes for the trace: CR and LF as \r and \n, other
+// control and non-ASCII bytes as \xNN.
+std::string Escape(std::string_view bytes) {
+  std::string out;
+  for (char ch : bytes) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\\') out += "\\\\";
+    else if (c >= 0x20 && c < 0x7F) out.push_back(static_cast<char>(c));
+    else {
+      static const char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
+  return out;
+}
+
+// Longest received line the trace shows whole.
+constexpr std::size_t kMaxTraceLine = 300;
+
 }  // namespace
 
 HandsetServer::HandsetServer(HandsetModel model, Options options)
@@ -111,11 +134,23 @@ void HandsetServer::Enqueue(std::vector<Emission> emissions) {
       dropped_output_ += e.bytes.size();
       continue;
     }
+    if (options_.on_trace) trace_.push_back("-> " + Escape(e.bytes));
     pending_bytes_ += e.bytes.size();
     Pending p;
     p.bytes = std::move(e.bytes);
     p.pause_before = e.pause_before;
     pending_.push_back(std::move(p));
+  }
+}
+
+void HandsetServer::TraceReceived(std::string_view bytes, std::vector<std::string>& out) {
+  for (char c : bytes) {
+    if (c == '\r' || c == '\n') {
+      if (!trace_line_.empty()) out.push_back("<- " + Escape(trace_line_));
+      trace_line_.clear();
+    } else if (trace_line_.size() < kMaxTraceLine) {
+      trace_line_.push_back(c);
+    }
   }
 }
 
@@ -141,6 +176,16 @@ void HandsetServer::SetByteTime(std::chrono::nanoseconds byte_time) {
     byte_time_ = std::max(byte_time, std::chrono::nanoseconds(0));
   }
   Wake();
+}
+
+void HandsetServer::FlushTrace() {
+  if (!options_.on_trace) return;
+  std::vector<std::string> lines;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    lines.swap(trace_);
+  }
+  for (const std::string& line : lines) options_.on_trace(line);
 }
 
 void HandsetServer::SaveStateIfChanged() {
@@ -229,7 +274,16 @@ void HandsetServer::Run() {
               ++dropped_record_;
             }
           }
-          Enqueue(model_.ReceiveBytes(std::string_view(in, static_cast<std::size_t>(n))));
+          // Line by line, so the trace shows each answer after its command.
+          std::string_view bytes(in, static_cast<std::size_t>(n));
+          while (!bytes.empty()) {
+            const std::size_t end = bytes.find_first_of("\r\n");
+            const std::size_t len = end == std::string_view::npos ? bytes.size() : end + 1;
+            const std::string_view piece = bytes.substr(0, len);
+            if (options_.on_trace) TraceReceived(piece, trace_);
+            Enqueue(model_.ReceiveBytes(piece));
+            bytes.remove_prefix(len);
+          }
           changed_.notify_all();
         }
         SaveStateIfChanged();
@@ -238,6 +292,8 @@ void HandsetServer::Run() {
       // Not expected while our own slave descriptor is open; avoid spinning.
       ::usleep(10000);
     }
+
+    FlushTrace();
 
     if (write_now && (fds[0].revents & POLLOUT)) {
       std::size_t count = 0;

@@ -43,6 +43,9 @@ class HandsetServer {
     std::size_t max_pending_output = 64u * 1024u;
     /// Told about failures of the server thread (state file not saved...).
     std::function<void(const std::string&)> on_error;
+    /// Told each received line ("<- c 34") and each piece of output
+    /// ("-> r 0 ...\r\n"), non-printable bytes escaped; for watching a session.
+    std::function<void(const std::string&)> on_trace;
   };
 
   HandsetServer(HandsetModel model, Options options);
@@ -108,7 +111,9 @@ class HandsetServer {
   void Enqueue(std::vector<Emission> emissions);  // under mutex_
   void Wake();
   void SaveStateIfChanged();
+  void FlushTrace();
   void Report(const std::string& message);
+  void TraceReceived(std::string_view bytes, std::vector<std::string>& out);  // under mutex_
 
   HandsetModel model_;
   Options options_;
@@ -128,6 +133,8 @@ class HandsetServer {
   std::size_t dropped_output_ = 0;
   std::uint64_t saved_version_ = 0;
   std::size_t saves_ = 0;
+  std::string trace_line_;
+  std::vector<std::string> trace_;  // waiting to be handed to on_trace
   std::chrono::nanoseconds byte_time_;
 };
 

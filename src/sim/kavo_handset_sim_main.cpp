@@ -42,6 +42,7 @@ void PrintHelp() {
       "                          when missing), rewritten after every change\n"
       "  --byte-time-us US       microseconds per sent byte (default 521, 19200 baud;\n"
       "                          0 = as fast as possible)\n"
+      "  --trace                 show every received line and every answer on stderr\n"
       "Faults:\n"
       "  --unknown N             answer \"= ?\" to the next N commands\n"
       "  --never-wake            never answer anything\n"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
   long battery = -1;
   long temperature = LONG_MIN;
   long byte_time_us = 521;
+  bool trace = false;
   HandsetFaults faults;
 
   for (int i = 1; i < argc; ++i) {
@@ -98,6 +100,8 @@ int main(int argc, char** argv) {
       return 0;
     } else if (arg == "--print-port") {
       // The port is always printed first; the option is accepted for scripts.
+    } else if (arg == "--trace") {
+      trace = true;
     } else if (arg == "--list-profiles") {
       for (const HandsetProfile& p : kavo::sim::Profiles()) {
         std::printf("%-13s %s\n", p.name.c_str(), p.description.c_str());
@@ -204,6 +208,14 @@ int main(int argc, char** argv) {
   options.on_error = [](const std::string& message) {
     std::fprintf(stderr, "kavo-handset-sim: %s\n", message.c_str());
   };
+
+  if (trace) {
+    const auto start = std::chrono::steady_clock::now();
+    options.on_trace = [start](const std::string& line) {
+      const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      std::fprintf(stderr, "%8lld %s\n", static_cast<long long>(ms.count()), line.c_str());
+    };
+  }
 
   // Signals are taken by sigwait below; the server thread must not get them.
   sigset_t signals;

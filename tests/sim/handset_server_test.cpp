@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -291,6 +292,26 @@ TEST(HandsetServer, FaultsSwitchedFromTheTestAndUnsolicitedLines) {
   server->SendStartupReport();
   EXPECT_EQ(port.ReadLine(), std::string(kStartupReport));
   EXPECT_EQ(port.Command("c 3"), "r 0");
+}
+
+TEST(HandsetServer, TraceShowsEachCommandThenItsAnswer) {
+  std::mutex mutex;
+  std::vector<std::string> trace;
+  HandsetServer::Options options = Unpaced();
+  options.on_trace = [&](const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex);
+    trace.push_back(line);
+  };
+  auto server = StartServer(HandsetModel(DefaultProfile()), options);
+  PortClient port(server->PortPath());
+  ASSERT_TRUE(port.Write(std::string("  C 3\r\nc 34\r\nc 9\x01\r\n")));
+  EXPECT_EQ(port.ReadLine(), "r 0");
+  EXPECT_EQ(port.ReadLine(), "r 0 00C5A1E240");
+  EXPECT_EQ(port.ReadLine(), "= ?");
+  server->Stop();
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(trace, (std::vector<std::string>{"<-   C 3", "-> r 0\\r\\n", "<- c 34", "-> r 0 00C5A1E240\\r\\n",
+                                             "<- c 9\\x01", "-> = ?\\r\\n"}));
 }
 
 TEST(HandsetServer, EndlessLineNeitherBlocksNorGrowsTheRecord) {

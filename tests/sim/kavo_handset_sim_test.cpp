@@ -128,7 +128,7 @@ TEST(KavoHandsetSim, HelpListsEveryOption) {
   EXPECT_EQ(sim.Finish(0), 0);
   for (const char* option :
        {"--print-port", "--profile", "--list-profiles", "--battery", "--temperature", "--state-file",
-        "--byte-time-us", "--unknown", "--never-wake", "--silent-after", "--startup-report", "--leave-after",
+        "--byte-time-us", "--trace", "--unknown", "--never-wake", "--silent-after", "--startup-report", "--leave-after",
         "--fragment-size", "--fragment-pause", "--answer-delay", "--garbage", "--garbage-length", "--overlong",
         "--overlong-length", "--seed", "SIGUSR1", "SIGTERM"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
