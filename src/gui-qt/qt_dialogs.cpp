@@ -1,0 +1,93 @@
+#include "gui-qt/qt_dialogs.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include "controls/dialogs.h"
+
+namespace {
+
+QString Title() {
+  const QString name = QGuiApplication::applicationDisplayName();
+  return name.isEmpty() ? QStringLiteral("kavo Programmer App") : name;
+}
+
+}  // namespace
+
+TQtDialogs::TQtDialogs() : UrlOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {}
+
+TQtDialogs::~TQtDialogs() = default;
+
+bool TQtDialogs::AskPendingChanges(const std::string& text) {
+  QMessageBox box(QMessageBox::Information, Title(), QString::fromStdString(text),
+                  QMessageBox::Ok | QMessageBox::Cancel, parent_);
+  box.setObjectName(QStringLiteral("PendingChangesQuestion"));
+  box.setDefaultButton(QMessageBox::Ok);
+  box.setEscapeButton(QMessageBox::Cancel);
+  return box.exec() == QMessageBox::Cancel;
+}
+
+void TQtDialogs::ShowError(const std::string& text) {
+  QMessageBox box(QMessageBox::Critical, Title(), QString::fromStdString(text), QMessageBox::Ok,
+                  parent_);
+  box.setObjectName(QStringLiteral("ErrorDialog"));
+  box.exec();
+}
+
+bool TQtDialogs::OpenHelp(const std::string& path) {
+  if (path.empty() || !UrlOpener) return false;
+  return UrlOpener(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+QStringList TQtDialogs::NameFilters(const TOpenDialog& dialog) {
+  QStringList filters;
+  for (const auto& [description, pattern] : dialog.FilterPairs()) {
+    QString patterns = QString::fromStdString(pattern);
+    patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+    QString label = QString::fromStdString(description).trimmed();
+    if (label.isEmpty()) label = patterns;
+    filters << QStringLiteral("%1 (%2)").arg(label, patterns.trimmed());
+  }
+  return filters;
+}
+
+bool TQtDialogs::RunFileDialog(TOpenDialog& dialog) {
+  const bool save = dialog.IsSaveDialog();
+  QFileDialog files(parent_, QString::fromStdString(dialog.Title()));
+  files.setObjectName(QString::fromStdString(dialog.Name()));
+  files.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  files.setFileMode(!save && dialog.HasOption(ofFileMustExist) ? QFileDialog::ExistingFile
+                                                                : QFileDialog::AnyFile);
+  QFileDialog::Options options;
+  if (!native_) options |= QFileDialog::DontUseNativeDialog;
+  if (save && !dialog.HasOption(ofOverwritePrompt)) options |= QFileDialog::DontConfirmOverwrite;
+  files.setOptions(options);
+
+  const QStringList filters = NameFilters(dialog);
+  if (!filters.isEmpty()) {
+    files.setNameFilters(filters);
+    const int index = dialog.FilterIndex() - 1;
+    files.selectNameFilter(filters.value(index >= 0 && index < filters.size() ? index : 0));
+  }
+  if (!dialog.DefaultExt().empty()) files.setDefaultSuffix(QString::fromStdString(dialog.DefaultExt()));
+
+  const QFileInfo proposed(QString::fromStdString(dialog.FileName()));
+  QString folder = QString::fromStdString(dialog.InitialDir());
+  if (folder.isEmpty() && !dialog.FileName().empty() && proposed.path() != QStringLiteral(".")) {
+    folder = proposed.absolutePath();
+  }
+  files.setDirectory(folder.isEmpty() ? QDir::currentPath() : folder);
+  if (!dialog.FileName().empty()) files.selectFile(proposed.fileName());
+
+  if (files.exec() != QDialog::Accepted) return false;
+  const QStringList chosen = files.selectedFiles();
+  if (chosen.isEmpty()) return false;
+  dialog.SetFileName(QDir::toNativeSeparators(chosen.first()).toStdString());
+  const int filter = static_cast<int>(filters.indexOf(files.selectedNameFilter()));
+  if (filter >= 0) dialog.SetFilterIndex(filter + 1);
+  return true;
+}

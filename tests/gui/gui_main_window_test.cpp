@@ -1,0 +1,442 @@
+// The programmer's main window in Qt: built from the form description, the layouts as
+// tabs, clicks and typing reaching the window model, the language switch, and a
+// screenshot of every page for review.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "gui-qt/qt_dialogs.h"
+#include "gui-qt/qt_view.h"
+#include "gui_support.h"
+#include "ui/form_main.h"
+
+namespace {
+
+const std::vector<std::string> kStartTabs = {"TabSheetPC_COM", "TabSheetVyx"};
+const std::vector<std::string> kStandardTabs = {
+    "TabSheetPC_COM", "TabSheetSubscription", "TabSheetConfiguration_1", "TabSheetMORVAN",
+    "TabSheetTAG",    "TabSheetReset",        "TabSheetManual"};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    TestApplication();
+    dialogs.SetNativeFileDialogs(false);
+    dialogs.UrlOpener = [this](const QUrl& url) {
+      openedUrls.push_back(url);
+      return true;
+    };
+    TFormMain::TStartContext start;
+    start.dialogs = &dialogs;
+    start.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
+    form = std::make_unique<TFormMain>(nullptr, start);
+    view = std::make_unique<TQtView>(*form, start.dataFolders);
+    dialogs.SetParentWidget(view.get());
+    view->ShowCentred();
+    ProcessEvents();
+  }
+  void TearDown() override {
+    dialogs.SetParentWidget(nullptr);
+    view.reset();
+    form.reset();
+    ProcessEvents();
+  }
+
+  QTabWidget* Tabs() const { return qobject_cast<QTabWidget*>(view->WidgetOf("PageControlMain")); }
+  int TabIndex(const std::string& page) const { return Tabs()->indexOf(view->WidgetOf(page)); }
+  std::set<std::string> VisibleTabs() const {
+    std::set<std::string> names;
+    for (int i = 0; i < Tabs()->count(); ++i) {
+      if (Tabs()->isTabVisible(i)) names.insert(Tabs()->widget(i)->objectName().toStdString());
+    }
+    return names;
+  }
+  void ClickEasy() {
+    QTest::mouseClick(view->WidgetOf("CheckBoxEasy"), Qt::LeftButton);
+    ProcessEvents();
+  }
+  void SwitchLanguage(const std::string& item) {
+    QAction* action = view->ActionOf(item);
+    ASSERT_NE(action, nullptr) << item;
+    action->trigger();
+    ProcessEvents();
+  }
+
+  TQtDialogs dialogs;
+  std::vector<QUrl> openedUrls;
+  std::unique_ptr<TFormMain> form;
+  std::unique_ptr<TQtView> view;
+};
+
+TEST_F(MainWindowTest, WindowBuildsFromTheFormDescription) {
+  EXPECT_EQ(view->ClientArea()->size(), QSize(685, 517));
+  ASSERT_NE(Tabs(), nullptr);
+  EXPECT_EQ(Tabs()->geometry(), QRect(8, 56, 669, 425));
+  EXPECT_EQ(Tabs()->count(), 10);
+  int controls = 0;
+  for (TComponent* component : form->ComponentList()) {
+    if (!component->IsControl()) continue;
+    SCOPED_TRACE(component->Name());
+    QWidget* widget = view->WidgetOf(component);
+    ASSERT_NE(widget, nullptr);
+    EXPECT_EQ(widget->objectName().toStdString(), component->Name());
+    ++controls;
+  }
+  EXPECT_GT(controls, 200);
+  EXPECT_FALSE(form->Caption().empty());
+  EXPECT_EQ(view->windowTitle().toStdString(), form->Caption());
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_EQ(view->ClientArea()->palette().color(QPalette::Window), QColor(Qt::white));
+  auto* start = qobject_cast<QPushButton*>(view->WidgetOf("SpeedButtonStart"));
+  ASSERT_NE(start, nullptr);
+  EXPECT_TRUE(start->isCheckable());
+  EXPECT_FALSE(start->isEnabled());
+}
+
+TEST_F(MainWindowTest, MenuHasTheShortcutsAndTheLanguageRadioGroup) {
+  struct Case {
+    const char* item;
+    const char* shortcut;
+  };
+  const Case cases[] = {{"TemplateLaden", "Ctrl+T"},
+                        {"KonfigLaden", "Ctrl+K"},
+                        {"Speichernunter", "Ctrl+S"},
+                        {"Beenden", "Ctrl+B"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.item);
+    QAction* action = view->ActionOf(c.item);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->shortcut(), QKeySequence(QString::fromLatin1(c.shortcut)));
+    EXPECT_EQ(action->text().toStdString(),
+              static_cast<TMenuItem*>(form->FindComponent(c.item))->Caption());
+  }
+  const char* languages[] = {"Deutsch1", "Englisch1", "Russisch1", "Spanisch1", "Franzsisch1",
+                             "Italienisch1"};
+  QActionGroup* group = nullptr;
+  for (const char* name : languages) {
+    SCOPED_TRACE(name);
+    QAction* action = view->ActionOf(name);
+    ASSERT_NE(action, nullptr);
+    ASSERT_NE(action->actionGroup(), nullptr);
+    if (!group) group = action->actionGroup();
+    EXPECT_EQ(action->actionGroup(), group);
+    EXPECT_TRUE(action->isCheckable());
+    EXPECT_TRUE(action->isVisible());
+    EXPECT_EQ(action->isChecked(), std::string(name) == "Deutsch1");
+  }
+  EXPECT_TRUE(group->isExclusive());
+  EXPECT_EQ(view->MenuOf("Datei")->title().toStdString(), form->Datei->Caption());
+}
+
+TEST_F(MainWindowTest, StartShowsOnlyThePortAndVyxTabs) {
+  const std::set<std::string> expected(kStartTabs.begin(), kStartTabs.end());
+  EXPECT_EQ(VisibleTabs(), expected);
+  // Hidden tabs are hidden, not greyed out.
+  for (int i = 0; i < Tabs()->count(); ++i) EXPECT_TRUE(Tabs()->isTabEnabled(i)) << i;
+  EXPECT_EQ(Tabs()->currentWidget(), view->WidgetOf("TabSheetPC_COM"));
+  EXPECT_FALSE(qobject_cast<QCheckBox*>(view->WidgetOf("CheckBoxEasy"))->isChecked());
+}
+
+TEST_F(MainWindowTest, EasyShowsTheSevenStandardTabsAndBack) {
+  ClickEasy();
+  EXPECT_FALSE(form->VyxLayout);
+  const std::set<std::string> standard(kStandardTabs.begin(), kStandardTabs.end());
+  EXPECT_EQ(VisibleTabs(), standard);
+  EXPECT_EQ(Tabs()->currentWidget(), view->WidgetOf("TabSheetConfiguration_1"));
+  EXPECT_EQ(qobject_cast<QLineEdit*>(view->WidgetOf("EditParkLen"))->text(), QStringLiteral("31"));
+  EXPECT_TRUE(qobject_cast<QCheckBox*>(view->WidgetOf("CheckBoxEasy"))->isChecked());
+
+  ClickEasy();
+  EXPECT_TRUE(form->VyxLayout);
+  const std::set<std::string> start(kStartTabs.begin(), kStartTabs.end());
+  EXPECT_EQ(VisibleTabs(), start);
+  EXPECT_EQ(Tabs()->currentWidget(), view->WidgetOf("TabSheetVyx"));
+}
+
+TEST_F(MainWindowTest, CheckBoxClickChangesTheModelAndRunsItsHandler) {
+  ClickEasy();  // the standard layout shows TabSheetConfiguration_1
+  int runs = 0;
+  const TNotifyEvent original = form->CheckBoxGroupRing->OnClick;
+  form->CheckBoxGroupRing->OnClick = [&](TComponent* sender) {
+    ++runs;
+    if (original) original(sender);
+  };
+  auto* box = qobject_cast<QCheckBox*>(view->WidgetOf("CheckBoxGroupRing"));
+  ASSERT_NE(box, nullptr);
+  ASSERT_FALSE(form->CheckBoxGroupRing->Checked());
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_TRUE(form->CheckBoxGroupRing->Checked());
+  EXPECT_EQ(runs, 1);
+  EXPECT_TRUE(box->isChecked());
+}
+
+TEST_F(MainWindowTest, LetterTypedIntoDigitsOnlyEditChangesNothing) {
+  ClickEasy();
+  ASSERT_TRUE(form->EditPin->NumbersOnly());
+  auto* pin = qobject_cast<QLineEdit*>(view->WidgetOf("EditPin"));
+  ASSERT_NE(pin, nullptr);
+  pin->setFocus();
+  QTest::keyClick(pin, 'a');
+  EXPECT_EQ(form->EditPin->Text(), "");
+  EXPECT_EQ(pin->text(), QString());
+  QTest::keyClicks(pin, QStringLiteral("12"));
+  EXPECT_EQ(form->EditPin->Text(), "12");
+  QTest::keyClick(pin, 'b');
+  EXPECT_EQ(form->EditPin->Text(), "12");
+  EXPECT_EQ(pin->text(), QStringLiteral("12"));
+}
+
+TEST_F(MainWindowTest, LanguageSwitchChangesTheCaptions) {
+  struct Shown {
+    QString title, datei, sprache, portTab, refresh;
+  };
+  auto shown = [&] {
+    return Shown{view->windowTitle(), view->MenuOf("Datei")->title(), view->MenuOf("Sprache")->title(),
+                 Tabs()->tabText(TabIndex("TabSheetPC_COM")),
+                 qobject_cast<QPushButton*>(view->WidgetOf("ButtonCOMRefresh"))->text()};
+  };
+  const Shown german = shown();
+  SwitchLanguage("Englisch1");
+  EXPECT_EQ(form->LanguageCode, "EN");
+  EXPECT_TRUE(view->ActionOf("Englisch1")->isChecked());
+  EXPECT_FALSE(view->ActionOf("Deutsch1")->isChecked());
+  const Shown english = shown();
+  EXPECT_NE(english.datei, german.datei);
+  EXPECT_NE(english.sprache, german.sprache);
+  EXPECT_NE(english.portTab, german.portTab);
+  EXPECT_NE(english.refresh, german.refresh);
+  // Every caption shown is the model's.
+  EXPECT_EQ(english.datei.toStdString(), form->Datei->Caption());
+  EXPECT_EQ(english.portTab.toStdString(), form->TabSheetPC_COM->Caption());
+  EXPECT_EQ(english.title.toStdString(), form->Caption());
+  SwitchLanguage("Deutsch1");
+  const Shown back = shown();
+  EXPECT_EQ(back.datei, german.datei);
+  EXPECT_EQ(back.portTab, german.portTab);
+  EXPECT_EQ(back.title, german.title);
+}
+
+// ---- Screenshots of every page ----
+
+// The controls the dialogue shows once it knows the handset, and the service-only
+// ones: shown for the review so that no page hides a layout fault.
+const char* const kRevealed[] = {
+    "GroupBoxAudio",        "GroupBoxAudioSpecial",  "GroupBoxBusyHandling",
+    "CheckBoxConfirmation", "GroupBoxOptionsMorvan", "GroupBoxShocksMorvan",
+    "CheckBoxDECTinChargeMorvan", "ButtonFeaturePack_W", "ButtonTestLoop",
+    "CheckBoxLogfile",      "RichEditDebug",
+};
+
+struct LanguageItem {
+  const char* code;
+  const char* item;
+};
+const LanguageItem kLanguages[] = {{"DE", "Deutsch1"},  {"EN", "Englisch1"},   {"RU", "Russisch1"},
+                                   {"SP", "Spanisch1"}, {"F", "Franzsisch1"}, {"I", "Italienisch1"}};
+
+std::vector<std::string> ScreenshotLanguages() {
+  // KAVO_SCREENSHOT_LANGUAGES=all (or a list such as "DE,RU") widens the review.
+  const char* wanted = std::getenv("KAVO_SCREENSHOT_LANGUAGES");
+  std::vector<std::string> codes;
+  if (!wanted || !*wanted) return {"DE", "EN"};
+  if (std::string(wanted) == "all") {
+    for (const LanguageItem& language : kLanguages) codes.push_back(language.code);
+    return codes;
+  }
+  std::stringstream list(wanted);
+  for (std::string code; std::getline(list, code, ',');) {
+    if (!code.empty()) codes.push_back(code);
+  }
+  return codes;
+}
+
+TEST_F(MainWindowTest, SavesAScreenshotOfEveryPage) {
+  for (const std::string& code : ScreenshotLanguages()) {
+    SCOPED_TRACE(code);
+    const LanguageItem* language = nullptr;
+    for (const LanguageItem& l : kLanguages) {
+      if (code == l.code) language = &l;
+    }
+    ASSERT_NE(language, nullptr) << "unknown language code " << code;
+    SwitchLanguage(language->item);
+    ASSERT_EQ(form->LanguageCode, code);
+
+    const QString folder = QString::fromStdString(ScreenshotFolder() + "/" + code);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto save = [&](TTabSheet* page) {
+      form->PageControlMain->SetActivePage(page);
+      view->Refresh();
+      ProcessEvents();
+      const QImage image = view->grab().toImage();
+      EXPECT_GE(image.width(), 685);
+      EXPECT_GE(image.height(), 517);
+      const QString path = folder + "/" + QString::fromStdString(page->Name()) + ".png";
+      EXPECT_TRUE(image.save(path)) << path.toStdString();
+    };
+
+    // The Vyx layout: its own page and the port page.
+    if (!form->VyxLayout) ClickEasy();
+    save(form->TabSheetPC_COM);
+    save(form->TabSheetVyx);
+
+    // The standard layout with everything the dialogue may show.
+    ClickEasy();
+    ASSERT_FALSE(form->VyxLayout);
+    for (const char* name : kRevealed) {
+      auto* control = dynamic_cast<TControl*>(form->FindComponent(name));
+      ASSERT_NE(control, nullptr) << name;
+      control->SetVisible(true);
+    }
+    form->TabSheetMORVAN->SetEnabled(true);
+    form->TabSheetConfiguration_2->SetEnabled(true);
+    form->TabSheetConfiguration_2->SetTabVisible(true);
+    form->TabSheetTramveko->SetTabVisible(true);
+    for (int i = 0; i < form->PageControlMain->PageCount(); ++i) {
+      TTabSheet* page = form->PageControlMain->Pages(i);
+      if (page != form->TabSheetVyx && page != form->TabSheetPC_COM) save(page);
+    }
+    ClickEasy();  // back to the Vyx layout for the next language
+  }
+}
+
+// ---- Dialogs ----
+
+// Runs action on the next modal dialog that appears (polls; generous limit).
+void OnNextModal(std::function<void(QWidget*)> action) {
+  auto* poll = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(poll, &QTimer::timeout, [poll, tries, action] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible()) {
+      poll->stop();
+      poll->deleteLater();
+      action(modal);
+    } else if (++*tries > 2000) {
+      poll->stop();
+      poll->deleteLater();
+    }
+  });
+  poll->start(5);
+}
+
+TEST_F(MainWindowTest, PendingChangesQuestionOffersOkAndCancel) {
+  struct Case {
+    QMessageBox::StandardButton press;
+    bool stays;
+  };
+  for (const Case& c : {Case{QMessageBox::Cancel, true}, Case{QMessageBox::Ok, false}}) {
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    OnNextModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      text = box->text();
+      icon = box->icon();
+      buttons = box->standardButtons();
+      box->button(c.press)->click();
+    });
+    EXPECT_EQ(dialogs.AskPendingChanges("Unwritten changes"), c.stays);
+    EXPECT_EQ(text, QStringLiteral("Unwritten changes"));
+    EXPECT_EQ(icon, QMessageBox::Information);
+    EXPECT_EQ(buttons, QMessageBox::Ok | QMessageBox::Cancel);
+  }
+}
+
+TEST_F(MainWindowTest, SaveDialogHasFilterExtensionNameAndOverwriteQuestion) {
+  const QString folder = QDir::tempPath() + "/kavo_gui_save_" + QString::number(QCoreApplication::applicationPid());
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QDir::setCurrent(folder);
+  {
+    QFile existing(folder + "/existing.xml");
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  }
+  TSaveDialog& save = *form->SaveDialogConfig;
+  save.SetFileName("config_0000000.xml");
+
+  // First: the proposal is shown; an existing name asks before replacing, and "No"
+  // keeps the dialog open; then a new name without extension gets ".xml".
+  QStringList filters;
+  QString suffix, proposed, question;
+  bool confirms = false;
+  OnNextModal([&](QWidget* modal) {
+    auto* files = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(files, nullptr);
+    filters = files->nameFilters();
+    suffix = files->defaultSuffix();
+    confirms = !files->testOption(QFileDialog::DontConfirmOverwrite);
+    proposed = files->selectedFiles().value(0);
+    files->selectFile(folder + "/existing.xml");
+    OnNextModal([&](QWidget* inner) {
+      auto* box = qobject_cast<QMessageBox*>(inner);
+      ASSERT_NE(box, nullptr);
+      question = box->text();
+      box->button(QMessageBox::No)->click();
+      files->selectFile(folder + "/fresh");
+      static_cast<QDialog*>(files)->accept();
+    });
+    static_cast<QDialog*>(files)->accept();
+  });
+  ASSERT_TRUE(save.Execute());
+  EXPECT_EQ(filters, QStringList{QStringLiteral("xml (*.xml)")});
+  EXPECT_EQ(suffix, QStringLiteral("xml"));
+  EXPECT_TRUE(confirms);
+  EXPECT_TRUE(proposed.endsWith(QStringLiteral("/config_0000000.xml"))) << proposed.toStdString();
+  EXPECT_TRUE(question.contains(QStringLiteral("existing.xml"))) << question.toStdString();
+  EXPECT_EQ(save.FileName(), (folder + "/fresh.xml").toStdString());
+  QDir(folder).removeRecursively();
+}
+
+TEST_F(MainWindowTest, OpenDialogNeedsAnExistingFileAndCancelChangesNothing) {
+  TOpenDialog& open = *form->OpenDialogConfig;
+  const std::string before = open.FileName();
+  QString title;
+  QFileDialog::FileMode mode = QFileDialog::AnyFile;
+  OnNextModal([&](QWidget* modal) {
+    auto* files = qobject_cast<QFileDialog*>(modal);
+    ASSERT_NE(files, nullptr);
+    title = files->windowTitle();
+    mode = files->fileMode();
+    files->reject();
+  });
+  EXPECT_FALSE(open.Execute());
+  EXPECT_EQ(mode, QFileDialog::ExistingFile);
+  EXPECT_EQ(title.toStdString(), open.Title());
+  EXPECT_EQ(open.FileName(), before);
+}
+
+TEST_F(MainWindowTest, HelpOpensTheShippedPageAsFileUrl) {
+  EXPECT_FALSE(dialogs.OpenHelp(""));
+  EXPECT_TRUE(dialogs.OpenHelp("/opt/kavo/help/index.html"));
+  ASSERT_EQ(openedUrls.size(), 1u);
+  EXPECT_EQ(openedUrls[0], QUrl(QStringLiteral("file:///opt/kavo/help/index.html")));
+  // Opening the Hilfe menu is its click: the help file opens.
+  dialogs.SetHelpFilePath("/opt/kavo/help/start.html");
+  view->MenuOf("Hilfe")->popup(QPoint(0, 0));
+  ProcessEvents();
+  view->MenuOf("Hilfe")->hide();
+  ASSERT_EQ(openedUrls.size(), 2u);
+  EXPECT_EQ(openedUrls[1], QUrl(QStringLiteral("file:///opt/kavo/help/start.html")));
+}
+
+}  // namespace

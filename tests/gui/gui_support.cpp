@@ -1,0 +1,24 @@
+#include "gui_support.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+QApplication& TestApplication() {
+  static int argc = 1;
+  static char name[] = "gui_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* application = [] {
+    // Tests draw into memory unless a display is asked for explicitly.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto* app = new QApplication(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("kavo Programmer App"));
+    return app;
+  }();
+  return *application;
+}
+
+void ProcessEvents() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+std::string ScreenshotFolder() { return std::string(KAVO_BINARY_DIR) + "/screenshots"; }
