@@ -382,8 +382,10 @@ void CXmlNode::AddAttribute(const std::string& name, const std::string& value) {
   attribute.set_value(value.c_str());
 }
 
-CXmlNode XmlParseBuffer(const void* data, std::size_t size, const std::string& topElement,
-                        XmlResult& result) {
+namespace {
+
+CXmlNode ParseBuffer(const void* data, std::size_t size, const std::string& topElement,
+                     XmlResult& result) {
   result = XmlResult{};
   if (data == nullptr || size == 0 || size > xml_detail::kMaxDocumentBytes) {
     return FailWithoutPosition(result, xml_detail::kXmlNoData);
@@ -401,7 +403,7 @@ CXmlNode XmlParseBuffer(const void* data, std::size_t size, const std::string& t
   return ParseText(text, topElement, result);
 }
 
-CXmlNode XmlParseFile(const std::string& path, const std::string& topElement, XmlResult& result) {
+CXmlNode ParseFile(const std::string& path, const std::string& topElement, XmlResult& result) {
   result = XmlResult{};
   // Only regular files: a directory, a pipe or a device is "not found" rather
   // than something to read from forever.
@@ -437,14 +439,40 @@ CXmlNode XmlParseFile(const std::string& path, const std::string& topElement, Xm
   if (bytes.empty() || bytes.size() > xml_detail::kMaxDocumentBytes) {
     return FailWithoutPosition(result, xml_detail::kXmlNoData);
   }
-  return XmlParseBuffer(bytes.data(), bytes.size(), topElement, result);
+  return ParseBuffer(bytes.data(), bytes.size(), topElement, result);
+}
+
+}  // namespace
+
+// Allocation failure is the only exception that can arise below; it is reported
+// like any other document we cannot hold in memory.
+CXmlNode XmlParseBuffer(const void* data, std::size_t size, const std::string& topElement,
+                        XmlResult& result) {
+  try {
+    return ParseBuffer(data, size, topElement, result);
+  } catch (...) {
+    return FailWithoutPosition(result, xml_detail::kXmlNoData);
+  }
+}
+
+CXmlNode XmlParseFile(const std::string& path, const std::string& topElement, XmlResult& result) {
+  try {
+    return ParseFile(path, topElement, result);
+  } catch (...) {
+    return FailWithoutPosition(result, xml_detail::kXmlNoData);
+  }
 }
 
 CXmlNode XmlCreateDocument(const std::string& rootName) {
   if (!xml_detail::IsXmlName(rootName)) {
     return CXmlNode();
   }
-  auto document = std::make_shared<Document>();
+  std::shared_ptr<Document> document;
+  try {
+    document = std::make_shared<Document>();
+  } catch (...) {
+    return CXmlNode();
+  }
   pugi::xml_node root = document->doc.append_child(pugi::node_element);
   if (!root || !root.set_name(rootName.c_str())) {
     return CXmlNode();

@@ -2,9 +2,9 @@
 // language catalogue and the configuration files read and write XML.
 //
 // Reading accepts UTF-8 (with or without byte-order mark) and UTF-16 with a
-// byte-order mark, and hands every text out as UTF-8. Element and attribute
-// names, and the attribute values compared by ChildWith, match without regard
-// to ASCII letter case. A failed parse gives an empty handle, and every lookup
+// byte-order mark (or recognised by the zero byte beside a leading '<'), and
+// hands every text out as UTF-8. Element and attribute names, and the attribute
+// values compared by ChildWith, match without regard to ASCII letter case. A failed parse gives an empty handle, and every lookup
 // on an empty handle fails again, so callers chain lookups without checks.
 // Nothing here throws.
 #pragma once
@@ -96,6 +96,7 @@ CXmlNode XmlCreateDocument(const std::string& rootName);
 // Writes the whole document that the node belongs to, formatted: byte-order mark,
 // XML declaration with "utf-8", one element per line indented with tabs, line
 // feeds only. Returns 0, 14 (cannot open for writing) or 15 (cannot write or
-// close). The file is replaced only after a complete write, so a failed write
-// leaves any previous file as it was.
+// close); an empty handle has no document to write and gives 14. The file is
+// replaced only after a complete write, so a failed write leaves any previous
+// file as it was.
 int XmlWriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path);

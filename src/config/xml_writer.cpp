@@ -139,7 +139,9 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 }  // namespace
 
-int XmlWriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path) {
+namespace {
+
+int WriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path) {
   const std::shared_ptr<xml_detail::Document>& document = CXmlNodeAccess::Doc(anyNodeOfDocument);
   if (!document || path.empty()) {
     return xml_detail::kXmlCannotOpenForWriting;
@@ -168,7 +170,14 @@ int XmlWriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path) {
   // The new content goes to a temporary file beside the target and replaces it
   // only once complete, so a failed save keeps the previous file.
   std::string temporary = target + ".tmp-XXXXXX";
-  const int fd = mkstemp(temporary.data());
+  int fd = mkstemp(temporary.data());
+  if (fd < 0 && errno == ENAMETOOLONG) {
+    // A file name near the length limit leaves no room for the suffix.
+    const std::size_t slash = target.rfind('/');
+    temporary = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) +
+                ".kavo-XXXXXX";
+    fd = mkstemp(temporary.data());
+  }
   if (fd < 0) {
     return xml_detail::kXmlCannotOpenForWriting;
   }
@@ -182,4 +191,15 @@ int XmlWriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path) {
     return xml_detail::kXmlCannotWrite;
   }
   return xml_detail::kXmlOk;
+}
+
+}  // namespace
+
+int XmlWriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path) {
+  try {
+    return WriteFile(anyNodeOfDocument, path);
+  } catch (...) {
+    // Only allocation can fail here, before the file is touched.
+    return xml_detail::kXmlCannotWrite;
+  }
 }

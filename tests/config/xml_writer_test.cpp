@@ -171,6 +171,15 @@ TEST_F(XmlWriteTest, FollowsSymbolicLinks) {
   EXPECT_EQ(ReadAll(real), "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<n/>\n");
 }
 
+// A name at the length limit leaves no room for the usual temporary suffix; the
+// write still succeeds.
+TEST_F(XmlWriteTest, LongFileName) {
+  const auto path = dir_ / (std::string(250, 'n') + ".xml");
+  ASSERT_EQ(XmlWriteFile(XmlCreateDocument("long"), path.string()), 0);
+  EXPECT_EQ(ReadAll(path), "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<long/>\n");
+  EXPECT_EQ(Files().size(), 1u);
+}
+
 // A write that fails half way (here: the file-size limit) reports 15 and leaves
 // the previous file exactly as it was, with no temporary left behind.
 TEST_F(XmlWriteTest, FailedWriteKeepsThePreviousFile) {
