@@ -179,6 +179,8 @@ struct BadFileCase {
   bool expectError;
 };
 
+std::ostream& operator<<(std::ostream& out, const BadFileCase& c) { return out << c.title; }
+
 class BadLanguageFile : public Language, public ::testing::WithParamInterface<BadFileCase> {};
 
 TEST_P(BadLanguageFile, StartsAndKeepsWorking) {

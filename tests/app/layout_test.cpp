@@ -70,6 +70,8 @@ struct MarkerCase {
   bool vyx;
 };
 
+std::ostream& operator<<(std::ostream& out, const MarkerCase& c) { return out << c.title; }
+
 class ResetMarkers : public Layout, public ::testing::WithParamInterface<MarkerCase> {};
 
 TEST_P(ResetMarkers, WriteButtonsEndInTheStateTheirEditorsLeave) {
@@ -186,6 +188,8 @@ struct GuardCase {
   bool expectQuestion;
   bool expectStay;
 };
+
+std::ostream& operator<<(std::ostream& out, const GuardCase& c) { return out << c.title; }
 
 class Guard : public Layout, public ::testing::WithParamInterface<GuardCase> {};
 

@@ -15,6 +15,8 @@ struct CommandLineCase {
   bool logFile;
 };
 
+std::ostream& operator<<(std::ostream& out, const CommandLineCase& c) { return out << c.title; }
+
 class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
 
 TEST_P(CommandLine, SetsTheProgramWideState) {
