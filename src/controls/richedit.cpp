@@ -23,7 +23,8 @@ void TRichEdit::SetText(const std::string& text) {
 void TRichEdit::Append(const std::string& text) {
   if (text.empty()) return;
   text_ += text;
-  length_ += Utf8Length(text);
+  // Counted over the whole text: a character may be split across two appends.
+  length_ = Utf8Length(text_);
   Trim();
   ++revision_;
 }

@@ -56,6 +56,15 @@ TEST(RichEdit, LongTraceStaysAtTheLimitAndEndsWithTheNewestLine) {
   EXPECT_EQ(all[all.size() - kept.size() - 1], '\n');
 }
 
+TEST(RichEdit, ACharacterSplitAcrossAppendsCountsOnce) {
+  TRichEdit edit(nullptr, "RichEditDebug");
+  edit.SetMaxLength(3);
+  edit.Append("a\xC3");  // the first byte of "ä" alone
+  edit.Append("\xA4" "bc");
+  EXPECT_EQ(edit.Length(), 3);
+  EXPECT_EQ(edit.Text(), "\xC3\xA4" "bc");
+}
+
 TEST(RichEdit, SetTextClearLinesAndRevision) {
   TRichEdit edit(nullptr, "RichEditManualAnswer");
   const auto r0 = edit.TextRevision();
