@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -20,6 +21,13 @@ void CloseFd(int& fd) {
 }
 
 std::string Errno(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+// On a real serial port the exclusive flag a client sets ends with its last
+// descriptor. Here our own slave descriptor keeps the terminal, and with it
+// the flag, alive, so a client that is not root could not open the port again
+// after closing it. The flag is lifted this often; a second copy of the
+// programmer is still kept out by its own lock on the port.
+constexpr std::chrono::milliseconds kExclusiveCheck{50};
 
 // Printable form of bytes for the trace: CR and LF as \r and \n, other
 // control and non-ASCII bytes as \xNN.
@@ -71,7 +79,9 @@ bool HandsetServer::Start(std::string& error) {
   port_path_ = name;
   // Keeping the slave open ourselves means the master never sees a hang-up
   // between two clients, and the line settings below stay in force until a
-  // client sets its own.
+  // client sets its own. It also keeps the pseudo-terminal alive between
+  // clients, so an exclusive open (TIOCEXCL) would outlive the client that
+  // made it; the loop below lifts it again (see kExclusiveCheck).
   slave_fd_ = ::open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (slave_fd_ < 0) {
     error = Errno("open slave");
@@ -215,13 +225,18 @@ void HandsetServer::Run() {
   // moment of writing keeps wake-up latency from adding up over an answer.
   Clock::time_point last_due{};
   Clock::time_point due{};
+  Clock::time_point last_exclusive_check{};
   char in[512];
   char out[256];
 
   while (!stop_) {
+    const Clock::time_point loop_start = Clock::now();
+    if (loop_start - last_exclusive_check >= kExclusiveCheck) {
+      ::ioctl(slave_fd_, TIOCNXCL);
+      last_exclusive_check = loop_start;
+    }
     bool write_now = false;
-    bool timed = false;
-    Clock::duration wait{};
+    Clock::duration wait = kExclusiveCheck;
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!pending_.empty()) {
@@ -232,10 +247,10 @@ void HandsetServer::Run() {
           head.ready_at = now + head.pause_before;
         }
         due = std::max(head.ready_at, last_due + byte_time_);
-        if (due <= now) write_now = true;
-        else {
-          timed = true;
-          wait = due - now;
+        if (due <= now) {
+          write_now = true;  // poll() returns as soon as the port takes a byte
+        } else {
+          wait = std::min<Clock::duration>(wait, due - now);
         }
       }
     }
@@ -243,12 +258,10 @@ void HandsetServer::Run() {
     pollfd fds[2] = {{master_fd_, static_cast<short>(POLLIN | (write_now ? POLLOUT : 0)), 0},
                      {wake_pipe_[0], POLLIN, 0}};
     timespec ts{};
-    if (timed) {
-      const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
-      ts.tv_sec = static_cast<time_t>(ns / 1000000000);
-      ts.tv_nsec = static_cast<long>(ns % 1000000000);
-    }
-    const int ready = ::ppoll(fds, 2, timed ? &ts : nullptr, nullptr);
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(wait).count();
+    ts.tv_sec = static_cast<time_t>(ns / 1000000000);
+    ts.tv_nsec = static_cast<long>(ns % 1000000000);
+    const int ready = ::ppoll(fds, 2, &ts, nullptr);
     if (ready < 0) {
       if (errno == EINTR) continue;
       Report(Errno("poll"));

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -43,6 +44,7 @@ class PortClient {
   ~PortClient() {
     if (fd_ >= 0) ::close(fd_);
   }
+  int fd() const { return fd_; }
   PortClient(const PortClient&) = delete;
   PortClient& operator=(const PortClient&) = delete;
 
@@ -214,6 +216,29 @@ TEST(HandsetServer, SettingsPersistAcrossConnections) {
   second.Wake();
   ASSERT_EQ(second.ReadLine(), "r 0");
   EXPECT_EQ(second.Command("c 67 0"), "r 0 4321 FFFF");
+}
+
+// A client that opens the port exclusively, as the programmer does, must be
+// able to open it again after closing it, also when it is not root.
+TEST(HandsetServer, ExclusiveOpenEndsWhenTheClientCloses) {
+  auto server = StartServer(HandsetModel(DefaultProfile()), Unpaced());
+  {
+    PortClient first(server->PortPath());
+    ASSERT_EQ(::ioctl(first.fd(), TIOCEXCL), 0);
+    first.Wake();
+    ASSERT_EQ(first.ReadLine(), "r 0");
+  }
+  // (Root may open an exclusive terminal anyway; the flag itself tells.)
+  PortClient second(server->PortPath());
+  int exclusive = 1;
+  const auto deadline = Clock::now() + kTimeout;
+  while (Clock::now() < deadline) {
+    ASSERT_EQ(::ioctl(second.fd(), TIOCGEXCL, &exclusive), 0);
+    if (exclusive == 0) break;
+    std::this_thread::sleep_for(10ms);
+  }
+  EXPECT_EQ(exclusive, 0);
+  EXPECT_EQ(second.Command("c 254"), "r 0 7FFF");
 }
 
 TEST(HandsetServer, StateFileCarriesSettingsToTheNextRun) {
