@@ -15,10 +15,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -46,10 +48,11 @@ struct TQtView::Binding {
 namespace {
 
 // The window font of the form description (Tahoma 8 points) has no counterpart on a
-// Linux desktop; DejaVu Sans at the same pixel size keeps the designed proportions.
+// Linux desktop; DejaVu Sans Condensed at the same pixel size comes closest to its
+// widths, so the designed boxes hold their texts.
 QString FamilyFor(const std::string& name) {
   if (name.empty() || name == "Tahoma" || name == "MS Sans Serif") {
-    return QStringLiteral("DejaVu Sans");
+    return QStringLiteral("DejaVu Sans Condensed");
   }
   return QString::fromStdString(name);
 }
@@ -57,6 +60,14 @@ QString FamilyFor(const std::string& name) {
 // Points of the description are meant at 96 dots per inch; pixel sizes keep the layout
 // independent of the screen's reported resolution.
 int PixelsForPoints(int points) { return (points * 96 + 36) / 72; }
+
+QFont FontFor(const TFont& font) {
+  QFont qfont(FamilyFor(font.Name));
+  qfont.setPixelSize(PixelsForPoints(font.Size));
+  qfont.setBold(font.Bold);
+  return qfont;
+}
+
 
 QColor SystemColor(TColor color) {
   const QPalette palette = QApplication::palette();
@@ -106,6 +117,18 @@ protected:
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
+// Tabs with less space around their captions: the window has up to eight pages in one
+// row of 669 pixels, as many as the original page control shows.
+class CompactTabStyle : public QProxyStyle {
+public:
+  using QProxyStyle::QProxyStyle;
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    const int value = QProxyStyle::pixelMetric(metric, option, widget);
+    if (metric == PM_TabBarTabHSpace) return std::min(value, 12);
+    return value;
+  }
+};
+
 // Blocks a widget's signals for the length of a refresh step.
 class SignalBlock {
 public:
@@ -133,9 +156,7 @@ TQtView::TQtView(TForm& form, std::vector<std::string> imageFolders, QWidget* pa
   // The window keeps the size of its design, as the original form does.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-  QFont base(FamilyFor(form.Font().Name));
-  base.setPixelSize(PixelsForPoints(form.Font().Size));
-  setFont(base);
+  setFont(FontFor(form.Font()));
   // White background of the window and its pages.
   QPalette palette = this->palette();
   palette.setColor(QPalette::Window, ToQColor(form.Color()));
@@ -215,6 +236,9 @@ QWidget* TQtView::MakeWidget(TControl* control) {
     }
     case TComponentKind::PageControl: {
       auto* tabs = new QTabWidget;
+      auto* style = new CompactTabStyle(QApplication::style()->name());
+      style->setParent(tabs);
+      tabs->tabBar()->setStyle(style);
       tabs->setUsesScrollButtons(true);
       tabs->setDocumentMode(false);
       widget = tabs;
@@ -576,10 +600,7 @@ void TQtView::RefreshOne(Binding& binding) {
 }
 
 void TQtView::ApplyFont(QWidget* widget, const TFont& font) {
-  QFont qfont(FamilyFor(font.Name));
-  qfont.setPixelSize(PixelsForPoints(font.Size));
-  qfont.setBold(font.Bold);
-  widget->setFont(qfont);
+  widget->setFont(FontFor(font));
   QPalette palette = widget->palette();
   if (font.Color == clWindowText) {
     const QPalette standard = QApplication::palette();
@@ -636,6 +657,7 @@ void TQtView::RefreshControl(Binding& binding, TControl* control) {
         const QString pageTip = page->ShowHint() ? QString::fromStdString(page->Hint()) : QString();
         if (tabs->tabToolTip(index) != pageTip) tabs->setTabToolTip(index, pageTip);
       }
+      FitTabs(tabs);
       if (QWidget* active = WidgetOf(model->ActivePage())) {
         if (tabs->currentWidget() != active) tabs->setCurrentWidget(active);
       }
@@ -769,6 +791,20 @@ void TQtView::RefreshControl(Binding& binding, TControl* control) {
   // Explicitly disabled or not, whatever the parents are (they refresh themselves).
   if (widget->testAttribute(Qt::WA_ForceDisabled) == control->Enabled()) {
     widget->setEnabled(control->Enabled());
+  }
+}
+
+void TQtView::FitTabs(QTabWidget* tabs) {
+  // Long translations of the page names may not fit in one row at the window font;
+  // the tab captions then step down a pixel or two rather than scroll out of sight.
+  QTabBar* bar = tabs->tabBar();
+  const int available = tabs->width() - 4;
+  const int normal = font().pixelSize();
+  QFont tabFont = bar->font();
+  for (int size = normal; size >= normal - 2; --size) {
+    tabFont.setPixelSize(size);
+    if (bar->font() != tabFont) bar->setFont(tabFont);
+    if (bar->sizeHint().width() <= available) break;
   }
 }
 

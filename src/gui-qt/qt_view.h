@@ -76,6 +76,7 @@ private:
   void RefreshOne(Binding& binding);
   void RefreshControl(Binding& binding, TControl* control);
   void RefreshMenuItem(Binding& binding);
+  void FitTabs(class QTabWidget* tabs);
   void RefreshTimer(Binding& binding);
   void ApplyFont(QWidget* widget, const TFont& font);
   void ApplyEditColours(QWidget* widget, const TControl* control);

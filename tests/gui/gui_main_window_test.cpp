@@ -307,13 +307,18 @@ TEST_F(MainWindowTest, SavesAScreenshotOfEveryPage) {
       ASSERT_NE(control, nullptr) << name;
       control->SetVisible(true);
     }
+    // At most eight tabs show at once: the standard set with the Tramveko page, and
+    // TabSheetConfiguration_2 in place of TabSheetMORVAN for the handsets that use it.
     form->TabSheetMORVAN->SetEnabled(true);
     form->TabSheetConfiguration_2->SetEnabled(true);
-    form->TabSheetConfiguration_2->SetTabVisible(true);
     form->TabSheetTramveko->SetTabVisible(true);
     for (int i = 0; i < form->PageControlMain->PageCount(); ++i) {
       TTabSheet* page = form->PageControlMain->Pages(i);
-      if (page != form->TabSheetVyx && page != form->TabSheetPC_COM) save(page);
+      if (page == form->TabSheetVyx || page == form->TabSheetPC_COM) continue;
+      const bool second = page == form->TabSheetConfiguration_2;
+      form->TabSheetConfiguration_2->SetTabVisible(second);
+      form->TabSheetMORVAN->SetTabVisible(!second);
+      save(page);
     }
     ClickEasy();  // back to the Vyx layout for the next language
   }

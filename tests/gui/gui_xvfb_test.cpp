@@ -1,0 +1,190 @@
+// The window on a real X server (Xvfb): the program's window appears, and input made
+// by the X server itself (XTest) reaches the window model. Skipped without a display.
+//
+// libXtst's headers are not needed: the two XTest calls are looked up in the runtime
+// library, so the test builds wherever Xlib does and skips where libXtst.so.6 is absent.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTest>
+
+#include <dlfcn.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+#include <string>
+
+#include "gui-qt/qt_dialogs.h"
+#include "gui-qt/qt_view.h"
+#include "ui/form_main.h"
+
+namespace {
+
+using FakeMotion = int (*)(Display*, int, int, int, unsigned long);
+using FakeButton = int (*)(Display*, unsigned int, Bool, unsigned long);
+using FakeKey = int (*)(Display*, unsigned int, Bool, unsigned long);
+
+struct XTest {
+  void* library = nullptr;
+  FakeMotion motion = nullptr;
+  FakeButton button = nullptr;
+  FakeKey key = nullptr;
+  Display* display = nullptr;
+
+  XTest() {
+    library = dlopen("libXtst.so.6", RTLD_NOW);
+    if (!library) return;
+    motion = reinterpret_cast<FakeMotion>(dlsym(library, "XTestFakeMotionEvent"));
+    button = reinterpret_cast<FakeButton>(dlsym(library, "XTestFakeButtonEvent"));
+    key = reinterpret_cast<FakeKey>(dlsym(library, "XTestFakeKeyEvent"));
+    display = XOpenDisplay(nullptr);
+  }
+  ~XTest() {
+    if (display) XCloseDisplay(display);
+    if (library) dlclose(library);
+  }
+  bool Usable() const { return display && motion && button && key; }
+
+  void Click(const QPoint& global) {
+    motion(display, -1, global.x(), global.y(), 0);
+    button(display, 1, True, 0);
+    button(display, 1, False, 0);
+    XFlush(display);
+  }
+  void Type(KeySym symbol) {
+    const unsigned int code = XKeysymToKeycode(display, symbol);
+    key(display, code, True, 0);
+    key(display, code, False, 0);
+    XFlush(display);
+  }
+};
+
+QApplication& XApplication() {
+  static int argc = 1;
+  static char name[] = "gui_xvfb_test";
+  static char* argv[] = {name, nullptr};
+  static QApplication* application = [] {
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return new QApplication(argc, argv);
+  }();
+  return *application;
+}
+
+bool HaveDisplay() { return !qEnvironmentVariableIsEmpty("DISPLAY"); }
+
+TEST(XvfbWindow, RealXInputReachesTheModel) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
+  XTest xtest;
+  if (!xtest.Usable()) GTEST_SKIP() << "libXtst.so.6 not available";
+  XApplication();
+
+  TQtDialogs dialogs;
+  TFormMain::TStartContext start;
+  start.dialogs = &dialogs;
+  start.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
+  TFormMain form(nullptr, start);
+  TQtView view(form, start.dataFolders);
+  view.ShowCentred();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 10000));
+  QTest::qWait(200);
+
+  // A click on the Easy box, made by the X server, switches the layout in the model.
+  QWidget* easy = view.WidgetOf("CheckBoxEasy");
+  ASSERT_FALSE(form.CheckBoxEasy->Checked());
+  xtest.Click(easy->mapToGlobal(QPoint(8, easy->height() / 2)));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.CheckBoxEasy->Checked(); }, 10000));
+  EXPECT_FALSE(form.VyxLayout);
+  auto* tabs = qobject_cast<QTabWidget*>(view.WidgetOf("PageControlMain"));
+  EXPECT_EQ(tabs->currentWidget(), view.WidgetOf("TabSheetConfiguration_1"));
+
+  // Keys from the X server go through the key filter: a letter changes nothing in the
+  // digits-only PIN edit, a digit is taken.
+  QWidget* pin = view.WidgetOf("EditPin");
+  xtest.Click(pin->mapToGlobal(pin->rect().center()));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return pin->hasFocus(); }, 10000));
+  xtest.Type(XK_a);
+  xtest.Type(XK_7);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return form.EditPin->Text() == "7"; }, 10000))
+      << form.EditPin->Text();
+  EXPECT_EQ(qobject_cast<QLineEdit*>(pin)->text(), QStringLiteral("7"));
+}
+
+// Finds a mapped top-level window of the given class below root.
+Window FindWindowOfClass(Display* display, Window root, const char* wanted) {
+  Window parent = 0, rootReturn = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, root, &rootReturn, &parent, &children, &count)) return 0;
+  Window found = 0;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    XClassHint hint{};
+    if (XGetClassHint(display, children[i], &hint)) {
+      const bool match = (hint.res_class && std::string(hint.res_class) == wanted) ||
+                         (hint.res_name && std::string(hint.res_name) == wanted);
+      if (hint.res_name) XFree(hint.res_name);
+      if (hint.res_class) XFree(hint.res_class);
+      XWindowAttributes attributes{};
+      if (match && XGetWindowAttributes(display, children[i], &attributes) &&
+          attributes.map_state == IsViewable) {
+        found = children[i];
+      }
+    }
+    if (!found) found = FindWindowOfClass(display, children[i], wanted);
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+TEST(XvfbWindow, ProgramWindowAppearsCentred) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
+  XApplication();
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  QProcess program;
+  program.setWorkingDirectory(QStringLiteral(KAVO_BINARY_DIR));
+  program.start(QStringLiteral(KAVO_PROGRAMMER_EXE), {});
+  ASSERT_TRUE(program.waitForStarted(10000));
+  Window window = 0;
+  for (int i = 0; i < 200 && !window; ++i) {
+    QTest::qWait(50);
+    window = FindWindowOfClass(display, DefaultRootWindow(display), "kavo-programmer");
+  }
+  ASSERT_NE(window, 0u) << "no mapped window of class kavo-programmer";
+  XWindowAttributes attributes{};
+  ASSERT_TRUE(XGetWindowAttributes(display, window, &attributes));
+  EXPECT_EQ(attributes.width, 685);
+  EXPECT_GT(attributes.height, 517);  // the client area and the menu bar
+  Window child = 0;
+  int x = 0, y = 0;
+  XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+  const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+  const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+  EXPECT_NEAR(x + attributes.width / 2, screenWidth / 2, 40);
+  EXPECT_NEAR(y + attributes.height / 2, screenHeight / 2, 40);
+  // The caption from the language file, followed by the application title.
+  std::string title;
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 1024,
+                         False, XInternAtom(display, "UTF8_STRING", False), &type, &format, &items,
+                         &after, &data) == Success &&
+      data) {
+    title.assign(reinterpret_cast<const char*>(data), items);
+    XFree(data);
+  }
+  EXPECT_NE(title.find("kavo Programmer App"), std::string::npos) << title;
+  program.terminate();
+  if (!program.waitForFinished(10000)) program.kill();
+  XCloseDisplay(display);
+}
+
+}  // namespace
