@@ -7,6 +7,9 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QDir>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QRadioButton>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -19,6 +22,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -254,6 +258,13 @@ struct LanguageItem {
 const LanguageItem kLanguages[] = {{"DE", "Deutsch1"},  {"EN", "Englisch1"},   {"RU", "Russisch1"},
                                    {"SP", "Spanisch1"}, {"F", "Franzsisch1"}, {"I", "Italienisch1"}};
 
+// KAVO_LAYOUT_REVIEW=strict turns every layout finding into a failure (screenshots.sh
+// sets it); otherwise the findings are listed with the test's output.
+bool StrictReview() {
+  const char* review = std::getenv("KAVO_LAYOUT_REVIEW");
+  return review && std::string(review) == "strict";
+}
+
 std::vector<std::string> ScreenshotLanguages() {
   // KAVO_SCREENSHOT_LANGUAGES=all (or a list such as "DE,RU") widens the review.
   const char* wanted = std::getenv("KAVO_SCREENSHOT_LANGUAGES");
@@ -268,6 +279,70 @@ std::vector<std::string> ScreenshotLanguages() {
     if (!code.empty()) codes.push_back(code);
   }
   return codes;
+}
+
+// What a reviewer would object to on a page: a caption that does not fit its box, or
+// two visible controls on top of each other.
+std::vector<std::string> LayoutProblems(QWidget* container, bool recurse = true) {
+  std::vector<std::string> problems;
+  std::vector<QWidget*> shown;
+  for (QObject* child : container->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (!widget || widget->isHidden() || widget->objectName().isEmpty() || widget->isWindow()) continue;
+    if (!qobject_cast<QTabWidget*>(container) && widget->objectName().startsWith(QStringLiteral("qt_"))) continue;
+    shown.push_back(widget);
+  }
+  for (QWidget* widget : shown) {
+    const std::string name = widget->objectName().toStdString();
+    QString text;
+    int room = widget->width();
+    if (qobject_cast<QCheckBox*>(widget) || qobject_cast<QRadioButton*>(widget)) {
+      // The style's own measure of mark, gap and caption.
+      if (widget->sizeHint().width() > room) {
+        problems.push_back(name + " cuts its caption (" + std::to_string(widget->sizeHint().width()) +
+                           " > " + std::to_string(room) + " px)");
+      }
+    } else if (auto* button = qobject_cast<QPushButton*>(widget)) {
+      text = button->text();
+      room -= 8;
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+      text = group->title();
+      room -= 16;
+    }
+    if (!text.isEmpty()) {
+      const QFontMetrics metrics(widget->font());
+      for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const int need = metrics.horizontalAdvance(line);
+        if (need > room) {
+          problems.push_back(name + " cuts \"" + line.toStdString() + "\" (" + std::to_string(need) +
+                             " > " + std::to_string(room) + " px)");
+        }
+      }
+    }
+    if (widget->geometry().right() >= container->width() + 1 ||
+        widget->geometry().bottom() >= container->height() + 1) {
+      problems.push_back(name + " reaches outside its parent " + container->objectName().toStdString());
+    }
+  }
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    for (std::size_t j = i + 1; j < shown.size(); ++j) {
+      // Labels are drawn to their text's size, so their boxes may touch a neighbour's
+      // margin; only a real overlap of two boxes counts.
+      const QRect overlap = shown[i]->geometry().intersected(shown[j]->geometry());
+      if (overlap.width() > 1 && overlap.height() > 1) {
+        problems.push_back(shown[i]->objectName().toStdString() + " overlaps " +
+                           shown[j]->objectName().toStdString());
+      }
+    }
+  }
+  if (recurse) {
+    for (QWidget* widget : shown) {
+      if (qobject_cast<QGroupBox*>(widget)) {
+        for (const std::string& problem : LayoutProblems(widget)) problems.push_back(problem);
+      }
+    }
+  }
+  return problems;
 }
 
 TEST_F(MainWindowTest, SavesAScreenshotOfEveryPage) {
@@ -287,6 +362,15 @@ TEST_F(MainWindowTest, SavesAScreenshotOfEveryPage) {
       form->PageControlMain->SetActivePage(page);
       view->Refresh();
       ProcessEvents();
+      std::vector<std::string> problems = LayoutProblems(view->WidgetOf(page));
+      for (const std::string& problem : LayoutProblems(view->ClientArea(), false)) problems.push_back(problem);
+      for (const std::string& problem : problems) {
+        if (StrictReview()) {
+          ADD_FAILURE() << code << " " << page->Name() << ": " << problem;
+        } else {
+          std::cout << "layout review: " << code << " " << page->Name() << ": " << problem << "\n";
+        }
+      }
       const QImage image = view->grab().toImage();
       EXPECT_GE(image.width(), 685);
       EXPECT_GE(image.height(), 517);
