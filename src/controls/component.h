@@ -73,7 +73,8 @@ private:
 
 /// Runs a handler if set. The handler is copied first, so a handler that replaces
 /// or clears itself is safe. Exceptions from the handler pass through unchanged
-/// (the control's own state has been updated before).
+/// (the control's own state has been updated before). A handler must not delete
+/// the component that is running it.
 template <class Handler, class... Args>
 void FireEvent(const Handler& handler, Args&&... args) {
   if (!handler) return;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "controls/controls.h"
@@ -106,6 +107,35 @@ TEST(Reentrancy, KeyFilterThatDisablesItsEdit) {
   edit->OnKeyPress = [&](TComponent*, char&) { edit->SetEnabled(false); };
   EXPECT_FALSE(edit->UserTypeChar('1'));
   EXPECT_EQ(edit->Text(), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Reentrancy, AThrowingHandlerLeavesTheControlsConsistent) {
+  TForm form(nullptr, "F");
+  auto* edit = new TEdit(&form, "EditPhrase", &form);
+  auto* timer = new TTimer(&form, "TimerTick");
+  edit->OnChange = [](TComponent*) { throw std::invalid_argument("'x' is not a valid integer"); };
+  timer->OnTimer = [&](TComponent*) { edit->SetText("x"); };
+  // The change is made before the handler runs; the error reaches the caller
+  // (the view shows it) and the nesting count and the timer recover.
+  EXPECT_THROW(timer->Tick(), std::invalid_argument);
+  EXPECT_EQ(edit->Text(), "x");
+  edit->OnChange = nullptr;
+  int ticks = 0;
+  timer->OnTimer = [&](TComponent*) { ++ticks; };
+  EXPECT_TRUE(timer->Tick());
+  EXPECT_EQ(ticks, 1);
+  // Depth was given back: a full-depth chain still reaches the limit exactly.
+  int calls = 0;
+  edit->OnChange = [&](TComponent*) {
+    ++calls;
+    edit->SetText(edit->Text() + "x");
+  };
+  edit->SetText("");
+  EXPECT_EQ(calls, kMaxHandlerDepth);
 }
 
 }  // namespace
