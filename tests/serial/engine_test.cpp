@@ -2,11 +2,13 @@
 // slave side of a pseudo-terminal, the test plays the handset on the master side.
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -476,31 +478,47 @@ TEST(Engine, ReceivedBytesAreNeverLostWhateverTheSplit) {
   EXPECT_TRUE(got == data);
 }
 
+// Two ways a port goes away under the worker: the far side closes (a pseudo-terminal
+// then reads EIO), or the tty is hung up as the kernel does when a USB adapter is
+// unplugged (reads return nothing while poll() reports a hang-up).
 TEST(Engine, UnpluggedPortEndsTheWorkerAndTheOwnerCanReconnect) {
-  auto pty = std::make_unique<CPtyPair>();
-  ASSERT_TRUE(pty->Ok());
-  CConnection link(pty->SlavePath());
-  ASSERT_TRUE(link.started);
-  ASSERT_TRUE(link.Ready(*pty));
-  ASSERT_TRUE(link.Post("{'c 4'0dh 0ah}"));
-  EXPECT_EQ(pty->Read(5), "c 4\r\n");
+  enum class TLoss { FarSideClosed, HungUp };
+  for (TLoss loss : {TLoss::FarSideClosed, TLoss::HungUp}) {
+    SCOPED_TRACE(loss == TLoss::HungUp ? "hung up" : "far side closed");
+    auto pty = std::make_unique<CPtyPair>();
+    ASSERT_TRUE(pty->Ok());
+    CConnection link(pty->SlavePath());
+    ASSERT_TRUE(link.started);
+    ASSERT_TRUE(link.Ready(*pty));
+    ASSERT_TRUE(link.Post("{'c 4'0dh 0ah}"));
+    EXPECT_EQ(pty->Read(5), "c 4\r\n");
 
-  pty->CloseMaster();  // the cradle is pulled out
-  ASSERT_TRUE(WaitFor([&] { return link.engine->HasEnded(); }));
-  EXPECT_EQ(link.engine->Status(), DL_COM_SEND_ERROR);
-  const int reason = link.engine->LastOsError();
-  EXPECT_TRUE(reason == EIO || reason == ENODEV) << reason;
-  EXPECT_TRUE(link.engine->Stop(true));
-  link.Close();  // engine, loader, interface: nothing hangs
+    if (loss == TLoss::FarSideClosed) {
+      pty->CloseMaster();
+    } else if (ioctl(pty->Slave(), TIOCVHANGUP) != 0) {
+      // Hanging up a tty needs CAP_SYS_ADMIN (CI runs as root); the other case
+      // still covers the loss of the port.
+      link.Close();
+      std::printf("hang-up case skipped: %s\n", std::strerror(errno));
+      continue;
+    }
+    ASSERT_TRUE(WaitFor([&] { return link.engine->HasEnded(); }));
+    EXPECT_EQ(link.engine->Status(), DL_COM_SEND_ERROR);
+    const int reason = link.engine->LastOsError();
+    EXPECT_TRUE(reason == EIO || reason == ENODEV) << reason;
+    EXPECT_NE(link.engine->LastOsErrorAdvice().find("unplugged"), std::string::npos);
+    EXPECT_TRUE(link.engine->Stop(true));
+    link.Close();  // engine, loader, interface: nothing hangs
 
-  // A new connection on a new port works as before.
-  pty = std::make_unique<CPtyPair>();
-  ASSERT_TRUE(pty->Ok());
-  CConnection again(pty->SlavePath());
-  ASSERT_TRUE(again.started);
-  ASSERT_TRUE(again.Ready(*pty));
-  ASSERT_TRUE(again.Post("{'c 9'0dh 0ah}"));
-  EXPECT_EQ(pty->Read(5), "c 9\r\n");
+    // A new connection on a new port works as before.
+    pty = std::make_unique<CPtyPair>();
+    ASSERT_TRUE(pty->Ok());
+    CConnection again(pty->SlavePath());
+    ASSERT_TRUE(again.started);
+    ASSERT_TRUE(again.Ready(*pty));
+    ASSERT_TRUE(again.Post("{'c 9'0dh 0ah}"));
+    EXPECT_EQ(pty->Read(5), "c 9\r\n");
+  }
 }
 
 TEST(Engine, DeletingARunningEngineStopsItsWorker) {

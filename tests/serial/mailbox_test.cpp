@@ -55,9 +55,13 @@ TEST(DefaultApi, ValuePairIsTakenOnceAndStaysReadable) {
   EXPECT_EQ(api.GetParameter(), -5);
 }
 
+// A missing format text is part of the contract; the format check cannot know that.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-security"
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
 TEST(DefaultApi, MessagesAndTheirFlags) {
   CMyApi api;
-  const char* noFormat = nullptr;  // a variable, so the format check does not object
+  const char* noFormat = nullptr;
   api.AddMessage(noFormat);
   EXPECT_TRUE(api.Messages().empty());
   EXPECT_TRUE(api.MessageSignal());
@@ -77,6 +81,8 @@ TEST(DefaultApi, MessagesAndTheirFlags) {
   EXPECT_FALSE(api.Message2HasText());
   EXPECT_EQ(api.Messages2().size(), 1u);
 }
+
+#pragma GCC diagnostic pop
 
 TEST(DefaultApi, OverlongMessageIsCutToTheBuffer) {
   CMyApi api;

@@ -39,6 +39,7 @@ public:
 
   bool Ok() const { return master >= 0 && slave >= 0 && !slavePath.empty(); }
   int Master() const { return master; }
+  int Slave() const { return slave; }
   const std::string& SlavePath() const { return slavePath; }
 
   /// Closes the handset side: the engine's tty hangs up as if the cradle was unplugged.

@@ -103,6 +103,7 @@ std::string PortOpenAdvice(const std::string& path, int error) {
     case ENOENT:
     case ENXIO:
     case ENODEV:
+    case EIO:
       text += " The cradle is not plugged in or was unplugged. Plug it in and refresh the port list.";
       break;
     case ENOTTY:
