@@ -95,6 +95,19 @@ TEST_F(Language, ButtonElementWithoutHintSwitchesHintDisplayOff) {
   EXPECT_TRUE(form->ButtonPin_R->ShowHint());
 }
 
+TEST_F(Language, ElementWithoutHintSwitchesOffTheDescriptionsHint) {
+  // No language file yet: the description's hint shows.
+  auto form = apptest::MakeForm({}, &dialogs_);
+  ASSERT_EQ(form->ButtonAll_W->Hint(), "Alle geänderten Werte schreiben");
+  ASSERT_TRUE(form->ButtonAll_W->ShowHint());
+  ASSERT_TRUE(form->ButtonCOMRefresh->ShowHint());
+  dir_.Write("languages.xml", LanguageFile({{"DE", "<ButtonAll_W>Alles schreiben</ButtonAll_W>"}}));
+  form->Deutsch1->Click();
+  EXPECT_EQ(form->ButtonAll_W->Caption(), "Alles schreiben");
+  EXPECT_FALSE(form->ButtonAll_W->ShowHint());
+  EXPECT_TRUE(form->ButtonCOMRefresh->ShowHint());
+}
+
 TEST_F(Language, UnknownCodeKeepsThePreviousLanguage) {
   auto form = MakeWith(LanguageFile({{"DE", kGerman}, {"EN", kEnglish}}), {"EN"});
   EXPECT_EQ(form->LabelAc->Caption(), "Access code");
