@@ -76,13 +76,11 @@ bool ParseNumberGroups(const Args& groups, NibbleString& out) {
 }  // namespace
 
 struct HandsetModel::Answer {
-  bool answered = true;
   std::string line;
 
-  static Answer Ok(const std::string& data = "") { return {true, data.empty() ? "r 0" : "r 0 " + data}; }
-  static Answer NotSupported() { return {true, "r 1"}; }
-  static Answer Unknown() { return {true, "= ?"}; }
-  static Answer Silent() { return {false, ""}; }
+  static Answer Ok(const std::string& data = "") { return {data.empty() ? "r 0" : "r 0 " + data}; }
+  static Answer NotSupported() { return {"r 1"}; }
+  static Answer Unknown() { return {"= ?"}; }
 };
 
 HandsetModel::HandsetModel(const HandsetProfile& profile)
@@ -157,7 +155,6 @@ std::vector<Emission> HandsetModel::HandleLine(std::string_view line) {
   } else {
     answer = Execute(words);
   }
-  if (!answer.answered) return {};
 
   std::vector<Emission> out = Shape(answer.line);
   if (faults_.leave_after >= 0 && programming_mode_) {
@@ -203,7 +200,7 @@ HandsetModel::Answer HandsetModel::Execute(const std::vector<std::string_view>& 
       if (!programming_mode_ && faults_.startup_report) {
         faults_.startup_report = false;
         programming_mode_ = true;
-        return {true, std::string(kStartupReport)};
+        return {std::string(kStartupReport)};
       }
       programming_mode_ = true;
       return Answer::Ok();
@@ -218,7 +215,7 @@ HandsetModel::Answer HandsetModel::Execute(const std::vector<std::string_view>& 
       if (!no_args()) return Answer::Unknown();
       programming_mode_ = false;
       test_loop_step_ = 0;
-      return {true, std::string(kStartupReport)};
+      return {std::string(kStartupReport)};
     case 0x34:  // identity
       if (!no_args()) return Answer::Unknown();
       return Answer::Ok(Hex(profile_->manufacturer_code & 0xFFFFF, 5) +
@@ -229,14 +226,14 @@ HandsetModel::Answer HandsetModel::Execute(const std::vector<std::string_view>& 
     case 0x123: {  // measurements
       unsigned what = 0;
       if (args.size() != 1 || !ParseHex(args[0], 4, what)) return Answer::Unknown();
-      if (what == 0x1) return {true, BatteryAnswer()};
-      if (what == 0x17 && SensorTemperatureFirmware()) return {true, TemperatureAnswer(false)};
+      if (what == 0x1) return {BatteryAnswer()};
+      if (what == 0x17 && SensorTemperatureFirmware()) return {TemperatureAnswer(false)};
       return Answer::NotSupported();
     }
     case 0x6C: {  // temperature of the other firmware line
       unsigned what = 0;
       if (args.size() != 1 || !ParseHex(args[0], 4, what)) return Answer::Unknown();
-      if (what == 0x8 && !SensorTemperatureFirmware()) return {true, TemperatureAnswer(true)};
+      if (what == 0x8 && !SensorTemperatureFirmware()) return {TemperatureAnswer(true)};
       return Answer::NotSupported();
     }
     case 0x254:  // feature pack read
