@@ -324,9 +324,9 @@ void HandsetServer::Run() {
         const ssize_t n = ::write(master_fd_, out, count);
         if (n > 0) {
           const Clock::time_point now = Clock::now();
+          std::lock_guard<std::mutex> lock(mutex_);
           // Far behind (the client was not reading): restart the schedule.
           last_due = now - due > 8 * byte_time_ ? now : due;
-          std::lock_guard<std::mutex> lock(mutex_);
           Pending& head = pending_.front();
           head.pos += static_cast<std::size_t>(n);
           pending_bytes_ -= static_cast<std::size_t>(n);

@@ -307,6 +307,12 @@ TEST(HandsetServer, FaultsSwitchedFromTheTestAndUnsolicitedLines) {
   EXPECT_EQ(port.Command("c 254"), "r 0 7FFF");
   server->WithModel([](HandsetModel& m) { m.Faults() = HandsetFaults{}; });
 
+  // The pace can change while the handset talks.
+  ASSERT_TRUE(port.Write("c 6a\r\n"));
+  server->SetByteTime(HandsetServer::kByteTime19200);
+  EXPECT_EQ(port.ReadLine(), "r 0 C471 1FFF FFFF FFFF FFFF FFFF FFFF FFFF");
+  server->SetByteTime(std::chrono::nanoseconds(0));
+
   server->WithModel([](HandsetModel& m) { m.Faults().silent_after = 0; });
   ASSERT_TRUE(port.Write("c 254\r\n"));
   EXPECT_EQ(port.ReadLine(500ms), "<timeout>");
