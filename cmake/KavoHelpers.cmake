@@ -66,6 +66,8 @@ function(kavo_add_fuzzer name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  # All fuzzers sit at the top of the build folder, where the test script runs them.
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
   set_property(GLOBAL APPEND PROPERTY KAVO_FUZZERS ${name})
   get_property(all GLOBAL PROPERTY KAVO_FUZZERS)
   list(JOIN all "\n" text)

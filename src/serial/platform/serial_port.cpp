@@ -355,7 +355,10 @@ long CSerialPort::Write(const std::uint8_t* data, std::size_t length) {
 
 void CSerialPort::Close() {
   if (fd >= 0) {
-    // Unlocks the flock() and lets the next opener in; TIOCEXCL ends with the last close.
+    // TIOCEXCL ends with the last close on a real port, but on a pseudo-terminal it
+    // lasts as long as the terminal does (the simulated handset keeps it open), so it
+    // is lifted explicitly; close() then drops the flock() and lets the next opener in.
+    ioctl(fd, TIOCNXCL);
     close(fd);
     fd = -1;
   }
