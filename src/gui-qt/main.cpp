@@ -7,6 +7,7 @@
 #include "app/program.h"
 #include "gui-qt/artwork.h"
 #include "gui-qt/qt_dialogs.h"
+#include "gui-qt/qt_language.h"
 #include "gui-qt/qt_view.h"
 
 int main(int argc, char* argv[]) {
@@ -22,6 +23,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QString::fromStdString(Application().Title));
     TQtView view(form, ProgramDataFolders());
     dialogs.SetParentWidget(&view);
+    // Qt's own buttons and file dialogs speak the language chosen in the Sprache menu.
+    FollowLanguage(form.LanguageCode);
+    QObject::connect(&view, &TQtView::Refreshed, [&form] { FollowLanguage(form.LanguageCode); });
     view.ShowCentred();
     QApplication::exec();
     dialogs.SetParentWidget(nullptr);

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "gui-qt/qt_dialogs.h"
+#include "gui-qt/qt_language.h"
 #include "gui-qt/qt_view.h"
 #include "gui_support.h"
 #include "ui/form_main.h"
@@ -238,6 +239,19 @@ TEST_F(MainWindowTest, LanguageSwitchChangesTheCaptions) {
   EXPECT_EQ(back.datei, german.datei);
   EXPECT_EQ(back.portTab, german.portTab);
   EXPECT_EQ(back.title, german.title);
+}
+
+TEST(QtLanguage, CatalogueCodesMapToQtTranslations) {
+  TestApplication();
+  const std::pair<const char*, const char*> cases[] = {
+      {"DE", "de"}, {"EN", "en"}, {"RU", "ru"}, {"SP", "es"}, {"F", "fr"}, {"I", "it"}, {"de", "de"},
+      {"XX", ""},   {"", ""}};
+  for (const auto& [code, locale] : cases) EXPECT_EQ(QtLocaleForLanguage(code), locale) << code;
+  if (FollowLanguage("DE")) {
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+  }
+  EXPECT_FALSE(FollowLanguage("EN"));
+  EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"));
 }
 
 // ---- Screenshots of every page ----
