@@ -7,6 +7,8 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -247,7 +249,11 @@ TEST(QtLanguage, CatalogueCodesMapToQtTranslations) {
       {"DE", "de"}, {"EN", "en"}, {"RU", "ru"}, {"SP", "es"}, {"F", "fr"}, {"I", "it"}, {"de", "de"},
       {"XX", ""},   {"", ""}};
   for (const auto& [code, locale] : cases) EXPECT_EQ(QtLocaleForLanguage(code), locale) << code;
-  if (FollowLanguage("DE")) {
+  // Where Qt's translations are installed, the German one is used.
+  const bool shipped =
+      QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm");
+  EXPECT_EQ(FollowLanguage("DE"), shipped);
+  if (shipped) {
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
   }
   EXPECT_FALSE(FollowLanguage("EN"));
