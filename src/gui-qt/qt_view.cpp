@@ -657,7 +657,6 @@ void TQtView::RefreshControl(Binding& binding, TControl* control) {
         const QString pageTip = page->ShowHint() ? QString::fromStdString(page->Hint()) : QString();
         if (tabs->tabToolTip(index) != pageTip) tabs->setTabToolTip(index, pageTip);
       }
-      FitTabs(tabs);
       if (QWidget* active = WidgetOf(model->ActivePage())) {
         if (tabs->currentWidget() != active) tabs->setCurrentWidget(active);
       }
@@ -787,6 +786,8 @@ void TQtView::RefreshControl(Binding& binding, TControl* control) {
   }
 
   Place(binding);
+  // The tabs' room is known once the page control has its place.
+  if (control->Kind() == TComponentKind::PageControl) FitTabs(static_cast<QTabWidget*>(widget));
   if (widget->isHidden() == control->Visible()) widget->setVisible(control->Visible());
   // Explicitly disabled or not, whatever the parents are (they refresh themselves).
   if (widget->testAttribute(Qt::WA_ForceDisabled) == control->Enabled()) {

@@ -278,11 +278,11 @@ struct LanguageItem {
 const LanguageItem kLanguages[] = {{"DE", "Deutsch1"},  {"EN", "Englisch1"},   {"RU", "Russisch1"},
                                    {"SP", "Spanisch1"}, {"F", "Franzsisch1"}, {"I", "Italienisch1"}};
 
-// KAVO_LAYOUT_REVIEW=strict turns every layout finding into a failure (screenshots.sh
-// sets it); otherwise the findings are listed with the test's output.
+// Every layout finding is a failure; KAVO_LAYOUT_REVIEW=list only lists them (for
+// working on the form description or the translations).
 bool StrictReview() {
   const char* review = std::getenv("KAVO_LAYOUT_REVIEW");
-  return review && std::string(review) == "strict";
+  return !(review && std::string(review) == "list");
 }
 
 std::vector<std::string> ScreenshotLanguages() {

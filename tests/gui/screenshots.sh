@@ -10,6 +10,7 @@ if [ ! -x "$test_binary" ]; then
   echo "no $test_binary: build the target gui_test first" >&2
   exit 1
 fi
-# Every cut caption and every overlap of two controls is reported as a failure.
-KAVO_SCREENSHOT_LANGUAGES=all KAVO_LAYOUT_REVIEW=strict "$test_binary" --gtest_filter='MainWindowTest.SavesAScreenshotOfEveryPage'
+# Every cut caption and every overlap of two controls is reported as a failure
+# (KAVO_LAYOUT_REVIEW=list in the environment only lists them).
+KAVO_SCREENSHOT_LANGUAGES=all "$test_binary" --gtest_filter='MainWindowTest.SavesAScreenshotOfEveryPage'
 echo "screenshots in $build/screenshots/"
