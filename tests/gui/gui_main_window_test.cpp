@@ -120,6 +120,39 @@ TEST_F(MainWindowTest, WindowBuildsFromTheFormDescription) {
   EXPECT_FALSE(start->isEnabled());
 }
 
+TEST_F(MainWindowTest, HintsAreTooltipsAndStatusLineColoursFollowTheModel) {
+  int hinted = 0;
+  for (TComponent* component : form->ComponentList()) {
+    if (!component->IsControl() || component->Kind() == TComponentKind::TabSheet) continue;
+    auto* control = static_cast<TControl*>(component);
+    SCOPED_TRACE(control->Name());
+    const std::string expected = control->ShowHint() ? control->Hint() : std::string();
+    EXPECT_EQ(view->WidgetOf(control)->toolTip().toStdString(), expected);
+    if (!expected.empty()) ++hinted;
+  }
+  EXPECT_GT(hinted, 10);  // the language file gives many hints
+
+  struct Case {
+    TColor color;
+    QColor shown;
+  };
+  const Case cases[] = {{clYellow, QColor(255, 255, 0)},
+                        {clLime, QColor(0, 255, 0)},
+                        {clRed, QColor(255, 0, 0)},
+                        {clWhite, QColor(255, 255, 255)},
+                        {clBtnFace, QApplication::palette().color(QPalette::Button)}};
+  auto* status = qobject_cast<QLineEdit*>(view->WidgetOf("EditStatusBar"));
+  ASSERT_NE(status, nullptr);
+  for (const Case& c : cases) {
+    form->ShowStatus("status " + std::to_string(c.color), c.color);
+    view->Refresh();
+    EXPECT_EQ(status->palette().color(QPalette::Base), c.shown) << c.color;
+    EXPECT_EQ(status->text().toStdString(), "status " + std::to_string(c.color));
+  }
+  EXPECT_EQ(status->font().pixelSize(), 13);  // 10 points
+  EXPECT_TRUE(status->isReadOnly());
+}
+
 TEST_F(MainWindowTest, MenuHasTheShortcutsAndTheLanguageRadioGroup) {
   struct Case {
     const char* item;
