@@ -51,7 +51,8 @@ public:
 
   /// Brings every widget up to date with its component (signals blocked).
   void Refresh();
-  /// Shows the window centred on the screen, then runs the form's OnShow.
+  /// Shows the window (centred on the screen when the form asks for it), then runs
+  /// the form's OnShow.
   void ShowCentred();
   /// Runs after every event: refresh, and close the window once the form is closed.
   void AfterEvent();
