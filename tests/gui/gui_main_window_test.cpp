@@ -118,6 +118,14 @@ TEST_F(MainWindowTest, WindowBuildsFromTheFormDescription) {
   ASSERT_NE(start, nullptr);
   EXPECT_TRUE(start->isCheckable());
   EXPECT_FALSE(start->isEnabled());
+  // The tick runs at the model's interval exactly while the model's timer is on.
+  QTimer* tick = view->TimerOf("TimerTick");
+  ASSERT_NE(tick, nullptr);
+  EXPECT_EQ(tick->interval(), 100);
+  EXPECT_EQ(tick->isActive(), form->TimerTick->Enabled());
+  form->TimerTick->SetEnabled(!form->TimerTick->Enabled());
+  view->Refresh();
+  EXPECT_EQ(tick->isActive(), form->TimerTick->Enabled());
 }
 
 TEST_F(MainWindowTest, HintsAreTooltipsAndStatusLineColoursFollowTheModel) {
