@@ -1,6 +1,7 @@
 # Shared build rules: warnings, sanitizers, and the three kinds of test targets.
 
 set(KAVO_WARNINGS -Wall -Wextra)
+set(KAVO_ONLY_LABEL "" CACHE STRING "Build only the test binaries with this label")
 if(KAVO_WERROR)
   list(APPEND KAVO_WARNINGS -Werror)
 endif()
@@ -38,6 +39,11 @@ function(kavo_add_gtest name)
     return()
   endif()
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  # A sanitizer build that runs only one label (ThreadSanitizer: "threaded")
+  # builds only the binaries that carry it.
+  if(KAVO_ONLY_LABEL AND NOT KAVO_ONLY_LABEL IN_LIST A_LABELS)
+    return()
+  endif()
   find_package(GTest REQUIRED)
   include(GoogleTest)
   add_executable(${name} ${A_SOURCES})

@@ -11,6 +11,8 @@ packages=(
   libpugixml-dev
   qt6-base-dev libgl-dev              # the window
   xvfb xauth fonts-dejavu-core        # headless window tests and screenshots
+  libx11-dev libxtst6                 # real X input events in the window test
+  qt6-translations-l10n               # Qt's own dialog texts in the chosen language
   xdg-utils                           # opening the help page in the browser
 )
 

@@ -54,7 +54,7 @@ run_ctest build-asan || status=1
 echo "== ThreadSanitizer (threaded tests) =="
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVO_GUI=OFF \
-  -DKAVO_SANITIZE=thread >/dev/null
+  -DKAVO_SANITIZE=thread -DKAVO_ONLY_LABEL=threaded >/dev/null
 cmake --build build-tsan -j "$jobs"
 run_ctest build-tsan -L threaded || status=1
 
@@ -72,7 +72,7 @@ if [ -f build-fuzz/fuzzers.txt ]; then
     echo "-- $fuzzer"
     if build-fuzz/"$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 \
         -artifact_prefix=build-fuzz/"$fuzzer"- "$corpus" "${seeds[@]}" >build-fuzz/"$fuzzer".log 2>&1; then
-      echo "   clean: $(grep -Eo '#[0-9]+ +DONE.*' build-fuzz/"$fuzzer".log | tail -n 1)"
+      echo "   clean: $(grep -Eo 'Done [0-9]+ runs.*' build-fuzz/"$fuzzer".log | tail -n 1)"
       passed=$((passed + 1))
     else
       tail -n 60 build-fuzz/"$fuzzer".log
