@@ -1,20 +1,43 @@
 // kavo-programmer: the programmer's window on the desktop.
 #include <QApplication>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/program.h"
+#include "serial/port_list.h"
 #include "gui-qt/artwork.h"
 #include "gui-qt/qt_dialogs.h"
 #include "gui-qt/qt_language.h"
 #include "gui-qt/qt_view.h"
+
+namespace {
+// Ports that sysfs does not show, such as the pseudo-terminal of the simulated
+// handset that scripts/run.sh starts when no cradle is attached:
+// KAVO_EXTRA_PORTS holds their paths, separated by ":". They are listed under the
+// device name of a cradle so that the port search picks them like one.
+void AddExtraPortsFromEnvironment() {
+  const char* list = std::getenv("KAVO_EXTRA_PORTS");
+  if (list == nullptr) return;
+  std::string paths(list);
+  std::size_t start = 0;
+  while (start <= paths.size()) {
+    std::size_t end = paths.find(':', start);
+    if (end == std::string::npos) end = paths.size();
+    std::string path = paths.substr(start, end - start);
+    if (!path.empty()) AddExtraSerialPort(path, "Silabser-sim");
+    start = end + 1;
+  }
+}
+}  // namespace
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("kavo-programmer"));
   QApplication::setDesktopFileName(QStringLiteral("kavo-programmer"));
   QApplication::setWindowIcon(ApplicationIcon());
+  AddExtraPortsFromEnvironment();
 
   // QApplication has taken its own options (-platform, -style, ...) out of argv.
   std::vector<std::string> arguments(argv, argv + argc);
