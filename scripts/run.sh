@@ -10,8 +10,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$(nproc)"
 
 if [ ! -x build/src/gui-qt/kavo-programmer ]; then
-  echo "The window is not built yet in this version; the libraries and tests are." >&2
-  exit 0
+  echo "kavo-programmer was not built (see the build output above)." >&2
+  exit 1
 fi
 
 sim_pid=
@@ -32,6 +32,7 @@ fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: starting the window on a virtual X server." >&2
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" build/src/gui-qt/kavo-programmer "${args[@]}"
+  xvfb-run -a -s "-screen 0 1280x1024x24" build/src/gui-qt/kavo-programmer "${args[@]}"
+  exit $?
 fi
 build/src/gui-qt/kavo-programmer "${args[@]}"
