@@ -42,3 +42,18 @@ const char* KindName(TComponentKind kind) {
   }
   return "";
 }
+
+bool KindShowsCaption(TComponentKind kind) {
+  switch (kind) {
+    case TComponentKind::Label:
+    case TComponentKind::Button:
+    case TComponentKind::SpeedButton:
+    case TComponentKind::CheckBox:
+    case TComponentKind::RadioButton:
+    case TComponentKind::GroupBox:
+    case TComponentKind::TabSheet:
+      return true;
+    default:
+      return false;
+  }
+}

@@ -90,6 +90,10 @@ enum class TComponentKind {
 /// The class name of a kind, e.g. "TEdit"; "" for a value outside the enum.
 const char* KindName(TComponentKind kind);
 
+/// True for the kinds that show their caption as text: labels, buttons, speed
+/// buttons, check boxes, radio buttons, group boxes and pages.
+bool KindShowsCaption(TComponentKind kind);
+
 /// Change and click handlers.
 using TNotifyEvent = std::function<void(TComponent* sender)>;
 /// Key filter of an edit: may change the key or set it to 0 to swallow it.

@@ -20,22 +20,6 @@ std::string UpperAscii(std::string_view text) {
   return out;
 }
 
-// Kinds whose caption the window shows (and that the language load may set).
-bool ShowsCaption(TComponentKind kind) {
-  switch (kind) {
-    case TComponentKind::Label:
-    case TComponentKind::Button:
-    case TComponentKind::SpeedButton:
-    case TComponentKind::CheckBox:
-    case TComponentKind::RadioButton:
-    case TComponentKind::GroupBox:
-    case TComponentKind::TabSheet:
-      return true;
-    default:
-      return false;
-  }
-}
-
 TControl* ParentControl(TFormMain* form, const Row& row) {
   if (row.parent == "FormMain") return form;
   TComponent* parent = form->FindComponent(std::string(row.parent));
@@ -46,7 +30,7 @@ TControl* ParentControl(TFormMain* form, const Row& row) {
 void ApplyControlRow(TControl* control, const Row& row) {
   using namespace formdesc;
   control->SetBounds(row.left, row.top, row.width, row.height);
-  if (ShowsCaption(row.kind)) control->SetCaption(std::string(row.Caption()));
+  if (KindShowsCaption(row.kind)) control->SetCaption(std::string(row.Caption()));
   control->SetHint(std::string(row.hint));
   control->SetShowHint(!row.hint.empty());
   if (row.flags & RedFont) control->SetFontColor(clRed);

@@ -17,20 +17,6 @@ namespace {
 const std::string kShippedFile = std::string(KAVO_SOURCE_DIR) + "/data/languages.xml";
 const char* const kCodes[] = {"DE", "EN", "RU", "SP", "F", "I"};
 
-bool ShowsCaption(TComponentKind kind) {
-  switch (kind) {
-    case TComponentKind::Label:
-    case TComponentKind::Button:
-    case TComponentKind::SpeedButton:
-    case TComponentKind::CheckBox:
-    case TComponentKind::RadioButton:
-    case TComponentKind::GroupBox:
-    case TComponentKind::TabSheet:
-      return true;
-    default:
-      return false;
-  }
-}
 
 // Labels whose caption the dialogue writes (battery display) and that the layout reset
 // empties: a language text for them would never show.
@@ -63,7 +49,7 @@ TEST_F(ShippedLanguageFile, EveryLanguageCaptionsEveryComponent) {
       continue;
     }
     for (const formdesc::Row& row : formdesc::Rows()) {
-      if (!ShowsCaption(row.kind) || row.Caption() != row.name) continue;
+      if (!KindShowsCaption(row.kind) || row.Caption() != row.name) continue;
       if (kValueLabels.count(std::string(row.name))) continue;
       const CXmlNode element = language.Child(std::string(row.name));
       if (element.IsEmpty() || element.FragmentCount() == 0 || element.Fragment(0).empty()) {
