@@ -13,27 +13,6 @@
 
 namespace {
 
-std::string Utf8Of(char32_t codePoint) {
-  std::string out;
-  Utf8Append(out, codePoint);
-  return out;
-}
-
-// The key filter's and the numbers-only style's verdict on one typed character; 0 when
-// refused. Used only where the edit has no entry point of its own (typing over a
-// selection), so the filter of an accepted key runs twice, once here and once in
-// UserReplace; the window's filters only map or refuse keys, which makes that harmless.
-char32_t FilteredKey(TEdit* edit, char32_t ch) {
-  if (!edit->IsUsable() || edit->ReadOnly()) return 0;
-  char key = ch < 0x80 ? static_cast<char>(ch) : TEdit::kNonAsciiKey;
-  const char before = key;
-  if (edit->OnKeyPress) edit->OnKeyPress(edit, key);
-  if (key == 0) return 0;
-  const char32_t result = key != before ? static_cast<char32_t>(static_cast<unsigned char>(key)) : ch;
-  if (edit->NumbersOnly() && (result < U'0' || result > U'9')) return 0;
-  return result;
-}
-
 bool IsPrintable(char32_t ch) { return ch >= 0x20 && ch != 0x7f && !(ch >= 0x80 && ch < 0xa0); }
 
 }  // namespace
@@ -123,11 +102,10 @@ bool TQtView::EditKey(QLineEdit* line, TEdit* edit, QKeyEvent* key) {
     if (hasSelection) {
       // Typing over a selection: a key the filter swallows leaves the selection alone;
       // a key it takes replaces the selection.
-      const char32_t taken = FilteredKey(edit, cp);
-      if (taken == 0) break;
-      edit->UserReplace(selStart, selLength, Utf8Of(taken));
-      at = selStart + (edit->Length() - (lengthBefore - selLength));
-      rangeEnd = selStart + selLength;
+      if (edit->UserTypeChar(cp, selStart, selLength)) {
+        at = selStart + (edit->Length() - (lengthBefore - selLength));
+        rangeEnd = selStart + selLength;
+      }
       break;
     }
     if (edit->UserTypeChar(cp, at)) at += edit->Length() - lengthBefore;

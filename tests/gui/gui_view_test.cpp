@@ -284,6 +284,12 @@ TEST_F(ViewTest, TypingGoesThroughTheKeyFilter) {
   line->selectAll();
   QTest::keyClick(line, 'q');
   EXPECT_EQ(model.digits->Text(), "1934");
+  // An accepted digit replaces the selection.
+  line->setSelection(1, 2);
+  QTest::keyClick(line, '5');
+  EXPECT_EQ(model.digits->Text(), "154");
+  EXPECT_EQ(line->text().toStdString(), "154");
+  line->selectAll();
   QTest::keyClick(line, Qt::Key_Delete);
   EXPECT_EQ(model.digits->Text(), "");
 }
