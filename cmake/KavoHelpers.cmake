@@ -19,12 +19,20 @@ elseif(KAVO_SANITIZE)
   add_link_options(-fsanitize=${KAVO_SANITIZE})
 endif()
 
-# kavo_add_library(<name> SOURCES ... [DEPS ...] [PUBLIC_INCLUDE <dir>])
-# A layer library. Its headers are included as "<layer>/<file>.h" from src/.
+# kavo_add_library(<name> SOURCES ... [DEPS ...])
+# A layer library, defined in src/<layer>/. Its headers are included as
+# "<layer>/<file>.h". A library exposes only its own folder: its include path is a
+# folder of the build tree holding one link, <layer> -> src/<layer>, so a library sees
+# the headers of exactly the layers it links and an include against the arrows fails
+# to build.
 function(kavo_add_library name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  file(RELATIVE_PATH layer ${CMAKE_SOURCE_DIR}/src ${CMAKE_CURRENT_SOURCE_DIR})
+  set(exposed ${CMAKE_BINARY_DIR}/include/${layer})
+  file(MAKE_DIRECTORY ${exposed})
+  file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${exposed}/${layer} SYMBOLIC)
   add_library(${name} STATIC ${A_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_include_directories(${name} PUBLIC ${exposed})
   target_compile_options(${name} PRIVATE ${KAVO_WARNINGS})
   if(A_DEPS)
     target_link_libraries(${name} PUBLIC ${A_DEPS})

@@ -2,11 +2,12 @@
 # Installs the Debian packages the project needs. Packages already present are
 # left alone, so a second run installs nothing.
 #   scripts/setup-deps.sh          everything: build, tests, fuzzing, window
+# Runs apt as root, or through sudo for any other user.
 set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  clang libclang-rt-14-dev            # libFuzzer and the sanitizer runtimes
+  clang                               # fuzzing; its runtime package follows below
   libgtest-dev libgmock-dev libbenchmark-dev
   libpugixml-dev
   qt6-base-dev libgl-dev              # the window
@@ -16,21 +17,69 @@ packages=(
   xdg-utils                           # opening the help page in the browser
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
-done
-
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
   sudo_cmd=(sudo)
 fi
-echo "Installing: ${missing[*]}"
-"${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+updated=no
+
+installed() {
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+# True when apt knows an installable version of the package.
+available() {
+  LC_ALL=C apt-cache policy "$1" 2>/dev/null |
+    grep -qE '^[[:space:]]*Candidate:[[:space:]]*[^([:space:]]'
+}
+
+apt_update() {
+  if [ "$updated" = no ]; then
+    "${sudo_cmd[@]}" apt-get update -qq
+    updated=yes
+  fi
+}
+
+install() {
+  echo "Installing: $*"
+  apt_update
+  # Through env, because sudo does not pass the caller's environment on.
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -qq --no-install-recommends "$@"
+}
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! installed "$p"; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  install "${missing[@]}"
+fi
+
+# libFuzzer and the sanitizer runtimes come in a package named after clang's major
+# version, so it is chosen only once clang is there: whatever version the release ships.
+major=$( { clang --version 2>/dev/null || true; } |
+          sed -nE 's/.*clang version ([0-9]+).*/\1/p' | sed -n 1p)
+if [ -z "$major" ]; then
+  major=$(clang -dumpversion 2>/dev/null | cut -d. -f1 || true)
+fi
+if [ -z "$major" ]; then
+  echo "setup-deps: cannot tell the version of clang; install clang's runtime package" \
+       "(libclang-rt-<version>-dev) by hand for the fuzz and sanitizer builds." >&2
+  exit 0
+fi
+runtime=libclang-rt-$major-dev
+if ! installed "$runtime"; then
+  if ! available "$runtime"; then
+    apt_update
+  fi
+  if available "$runtime"; then
+    install "$runtime"
+  else
+    echo "setup-deps: there is no package $runtime for clang $major; its runtimes (libFuzzer," \
+         "sanitizers) may come with libclang-common-$major-dev instead. If the fuzz build" \
+         "fails to link, install the package that holds them for this release." >&2
+  fi
+fi

@@ -14,22 +14,27 @@ jobs=${KAVO_JOBS:-$(nproc)}
 fuzz_seconds=${KAVO_FUZZ_SECONDS:-30}
 passed=0
 failed=0
-log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+skipped=0
+runs=0
+results=$(mktemp -d)
+trap 'rm -rf "$results"' EXIT
 
-# Runs ctest in a build folder and adds its counts to the totals.
+# Runs ctest in a build folder and adds its counts, read from ctest's own JUnit result
+# file, to the totals. A run that leaves no readable result file but fails counts as
+# one failure.
 run_ctest() {
   local dir=$1; shift
-  local rc=0
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 "$@" | tee "$log" || rc=$?
-  local line
-  line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)
-  if [ -n "$line" ]; then
-    local f t
-    f=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$line")
-    t=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$line")
-    passed=$((passed + t - f))
+  runs=$((runs + 1))
+  local junit=$results/run-$runs.xml
+  local rc=0 counts
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 \
+    --output-junit "$junit" "$@" || rc=$?
+  if counts=$(bash scripts/junit-counts.sh "$junit"); then
+    local p f s
+    read -r p f s <<<"$counts"
+    passed=$((passed + p))
     failed=$((failed + f))
+    skipped=$((skipped + s))
   elif [ $rc -ne 0 ]; then
     failed=$((failed + 1))
   fi
@@ -84,5 +89,9 @@ if [ -f build-fuzz/fuzzers.txt ]; then
 fi
 
 echo
-echo "total: $passed passed, $failed failed"
+if [ "$skipped" -gt 0 ]; then
+  echo "total: $passed passed, $failed failed, $skipped skipped"
+else
+  echo "total: $passed passed, $failed failed"
+fi
 exit $status

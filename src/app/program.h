@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ui/dialogs.h"
-#include "ui/form_main.h"
+#include "app/form_main.h"
 
 /// The application title the window system shows for the program.
 inline constexpr const char* kApplicationTitle = "kavo Programmer App";

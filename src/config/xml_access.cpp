@@ -3,32 +3,35 @@
 //
 // How pugixml's statuses and our own checks map onto the result codes:
 //
-//   code  when
-//   ----  ---------------------------------------------------------------------
-//    1    warning: after the top-level element was complete, only stray end
-//         tags follow (with white space, comments or processing instructions);
-//         the document before them is returned
-//    2    warning: character text outside every element (before or after the
-//         top-level element); the text is dropped, the document returned
-//    3    no data: empty input, only white space / byte-order mark, input above
-//         kMaxDocumentBytes, or pugixml out of memory
-//    4    status_unrecognized_tag: '<' not followed by a name ("<>", "< a", "<1")
-//    5    status_end_element_mismatch where "</" is not followed by a name ("</>")
-//    6    status_end_element_mismatch otherwise: an end tag naming another
-//         element, an end tag with nothing open, or data ending with elements
-//         still open (a truncated document)
-//    7    status_bad_comment / bad_cdata / bad_pi / bad_doctype: a comment,
-//         CDATA section, processing instruction or document type declaration
-//         that is not closed properly
-//    8    status_bad_start_element / bad_end_element / bad_attribute /
-//         bad_pcdata / internal_error; a NUL character in the text; nesting
-//         deeper than kMaxDepth
-//    9    status_no_document_element: markup but no element at all
-//   10    the file cannot be opened or read (status_file_not_found / io_error)
-//   11    no top-level element has the required name
-//   12    '&' that starts none of the five predefined entities and no valid
-//         character reference (pugixml itself passes those through silently)
-//   13    malformed UTF-8, or UTF-16 with an odd length or a broken surrogate pair
+//   XML_WARN_UNMATCHED_END_TAG  after the top-level element was complete, only
+//       stray end tags follow (with white space, comments or processing
+//       instructions); the document before them is returned
+//   XML_WARN_NO_XML_TAG  character text outside every element (before or after
+//       the top-level element); the text is dropped, the document returned
+//   XML_NO_DATA  empty input, only white space / byte-order mark, input above
+//       kMaxDocumentBytes, or pugixml out of memory
+//   XML_MISSING_START_TAG_NAME  status_unrecognized_tag: '<' not followed by a
+//       name ("<>", "< a", "<1")
+//   XML_MISSING_END_TAG_NAME  status_end_element_mismatch where "</" is not
+//       followed by a name ("</>")
+//   XML_UNMATCHED_END_TAG  status_end_element_mismatch otherwise: an end tag
+//       naming another element, an end tag with nothing open, or data ending with
+//       elements still open (a truncated document)
+//   XML_UNMATCHED_CLEAR_TAG_END  status_bad_comment / bad_cdata / bad_pi /
+//       bad_doctype: a comment, CDATA section, processing instruction or document
+//       type declaration that is not closed properly
+//   XML_UNEXPECTED_TOKEN  status_bad_start_element / bad_end_element /
+//       bad_attribute / bad_pcdata / internal_error; a NUL character in the text;
+//       nesting deeper than kMaxDepth
+//   XML_NO_ELEMENTS  status_no_document_element: markup but no element at all
+//   XML_FILE_NOT_FOUND  the file cannot be opened or read (status_file_not_found /
+//       io_error)
+//   XML_FIRST_TAG_NOT_FOUND  no top-level element has the required name
+//   XML_UNKNOWN_ENTITY  '&' that starts none of the five predefined entities and
+//       no valid character reference (pugixml itself passes those through
+//       silently)
+//   XML_CONVERSION_ERROR  malformed UTF-8, or UTF-16 with an odd length or a
+//       broken surrogate pair
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -57,10 +60,12 @@ constexpr const char* kErrorTexts[] = {
     "Error: unable to open file for writing",
     "Error: cannot write into file",
 };
+static_assert(sizeof kErrorTexts / sizeof kErrorTexts[0] == XML_CANNOT_WRITE + 1,
+              "one text for every TXmlResultCode");
 
 // Trimmed text, CDATA kept, escapes decoded; comments, processing instructions
 // and the declaration dropped. Parsing as a fragment keeps text outside the
-// elements visible, so that it can be reported (warning 2).
+// elements visible, so that it can be reported (XML_WARN_NO_XML_TAG).
 constexpr unsigned kParseFlags =
     pugi::parse_default | pugi::parse_trim_pcdata | pugi::parse_fragment;
 
@@ -114,34 +119,34 @@ bool OnlyStrayEndTags(std::string_view text, std::size_t at) {
   return true;
 }
 
-int MapStatus(const pugi::xml_parse_result& parsed, std::string_view text) {
+TXmlResultCode MapStatus(const pugi::xml_parse_result& parsed, std::string_view text) {
   switch (parsed.status) {
     case pugi::status_ok:
-      return xml_detail::kXmlOk;
+      return XML_OK;
     case pugi::status_file_not_found:
     case pugi::status_io_error:
-      return xml_detail::kXmlFileNotFound;
+      return XML_FILE_NOT_FOUND;
     case pugi::status_out_of_memory:
-      return xml_detail::kXmlNoData;
+      return XML_NO_DATA;
     case pugi::status_unrecognized_tag:
-      return xml_detail::kXmlMissingStartTagName;
+      return XML_MISSING_START_TAG_NAME;
     case pugi::status_bad_pi:
     case pugi::status_bad_comment:
     case pugi::status_bad_cdata:
     case pugi::status_bad_doctype:
-      return xml_detail::kXmlUnmatchedClearTagEnd;
+      return XML_UNMATCHED_CLEAR_TAG_END;
     case pugi::status_no_document_element:
-      return xml_detail::kXmlNoElements;
+      return XML_NO_ELEMENTS;
     case pugi::status_end_element_mismatch: {
       const std::size_t at = static_cast<std::size_t>(parsed.offset);
       if (at >= 2 && at <= text.size() && text.compare(at - 2, 2, "</") == 0 &&
           (at == text.size() || !IsNameStart(text[at]))) {
-        return xml_detail::kXmlMissingEndTagName;
+        return XML_MISSING_END_TAG_NAME;
       }
-      return xml_detail::kXmlUnmatchedEndTag;
+      return XML_UNMATCHED_END_TAG;
     }
     default:
-      return xml_detail::kXmlUnexpectedToken;
+      return XML_UNEXPECTED_TOKEN;
   }
 }
 
@@ -172,13 +177,13 @@ pugi::xml_node TooDeep(const pugi::xml_document& doc) {
   return pugi::xml_node();
 }
 
-CXmlNode Fail(XmlResult& result, int code, std::string_view text, std::size_t offset) {
+CXmlNode Fail(XmlResult& result, TXmlResultCode code, std::string_view text, std::size_t offset) {
   result.code = code;
   xml_detail::LineColumn(text, offset, result);
   return CXmlNode();
 }
 
-CXmlNode FailWithoutPosition(XmlResult& result, int code) {
+CXmlNode FailWithoutPosition(XmlResult& result, TXmlResultCode code) {
   result = XmlResult{code, 0, 0};
   return CXmlNode();
 }
@@ -186,15 +191,15 @@ CXmlNode FailWithoutPosition(XmlResult& result, int code) {
 // The parse proper, on text already decoded to UTF-8.
 CXmlNode ParseText(const std::string& text, const std::string& topElement, XmlResult& result) {
   std::size_t bad = 0;
-  if (const int code = xml_detail::CheckUtf8(text, bad); code != xml_detail::kXmlOk) {
+  if (const TXmlResultCode code = xml_detail::CheckUtf8(text, bad); code != XML_OK) {
     return Fail(result, code, text, bad);
   }
   if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
-    return FailWithoutPosition(result, xml_detail::kXmlNoData);
+    return FailWithoutPosition(result, XML_NO_DATA);
   }
 
   auto document = std::make_shared<Document>();
-  int warning = xml_detail::kXmlOk;
+  TXmlResultCode warning = XML_OK;
   std::size_t warningOffset = 0;
   std::string_view parsedText = text;
   pugi::xml_parse_result parsed =
@@ -212,7 +217,7 @@ CXmlNode ParseText(const std::string& text, const std::string& topElement, XmlRe
           before->doc.find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; })) {
         document = before;
         parsed = prefix;
-        warning = xml_detail::kXmlWarnUnmatchedEndTag;
+        warning = XML_WARN_UNMATCHED_END_TAG;
         warningOffset = at - 2;
         parsedText = std::string_view(text).substr(0, at - 2);
       }
@@ -222,12 +227,12 @@ CXmlNode ParseText(const std::string& text, const std::string& topElement, XmlRe
     return Fail(result, MapStatus(parsed, text), text, static_cast<std::size_t>(parsed.offset));
   }
   if (!xml_detail::CheckReferences(parsedText, bad)) {
-    return Fail(result, xml_detail::kXmlUnknownEntity, text, bad);
+    return Fail(result, XML_UNKNOWN_ENTITY, text, bad);
   }
   if (const pugi::xml_node deep = TooDeep(document->doc)) {
     // The node's offset is that of its name; report the '<' before it.
     const std::ptrdiff_t offset = deep.offset_debug();
-    return Fail(result, xml_detail::kXmlUnexpectedToken, text,
+    return Fail(result, XML_UNEXPECTED_TOKEN, text,
                 offset < 1 ? 0 : static_cast<std::size_t>(offset - 1));
   }
 
@@ -239,20 +244,20 @@ CXmlNode ParseText(const std::string& text, const std::string& topElement, XmlRe
       if (!top && (topElement.empty() || xml_detail::EqualsNoCase(child.name(), topElement))) {
         top = child;
       }
-    } else if (IsFragment(child) && warning == xml_detail::kXmlOk) {
-      warning = xml_detail::kXmlWarnNoXmlTag;
+    } else if (IsFragment(child) && warning == XML_OK) {
+      warning = XML_WARN_NO_XML_TAG;
       const std::ptrdiff_t offset = child.offset_debug();
       warningOffset = offset < 0 ? 0 : static_cast<std::size_t>(offset);
     }
   }
   if (!anyElement) {
-    return FailWithoutPosition(result, xml_detail::kXmlNoElements);
+    return FailWithoutPosition(result, XML_NO_ELEMENTS);
   }
   if (!top) {
-    return FailWithoutPosition(result, xml_detail::kXmlFirstTagNotFound);
+    return FailWithoutPosition(result, XML_FIRST_TAG_NOT_FOUND);
   }
   result = XmlResult{};
-  if (warning != xml_detail::kXmlOk) {
+  if (warning != XML_OK) {
     result.code = warning;
     xml_detail::LineColumn(text, warningOffset, result);
   }
@@ -388,13 +393,13 @@ CXmlNode ParseBuffer(const void* data, std::size_t size, const std::string& topE
                      XmlResult& result) {
   result = XmlResult{};
   if (data == nullptr || size == 0 || size > xml_detail::kMaxDocumentBytes) {
-    return FailWithoutPosition(result, xml_detail::kXmlNoData);
+    return FailWithoutPosition(result, XML_NO_DATA);
   }
   std::string text;
   std::size_t bad = 0;
-  const int code =
+  const TXmlResultCode code =
       xml_detail::DecodeToUtf8(static_cast<const unsigned char*>(data), size, text, bad);
-  if (code != xml_detail::kXmlOk) {
+  if (code != XML_OK) {
     // The position counts the characters decoded before the broken unit.
     result.code = code;
     xml_detail::LineColumn(text, text.size(), result);
@@ -409,14 +414,14 @@ CXmlNode ParseFile(const std::string& path, const std::string& topElement, XmlRe
   // than something to read from forever.
   struct stat info {};
   if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return FailWithoutPosition(result, xml_detail::kXmlFileNotFound);
+    return FailWithoutPosition(result, XML_FILE_NOT_FOUND);
   }
   if (static_cast<unsigned long long>(info.st_size) > xml_detail::kMaxDocumentBytes) {
-    return FailWithoutPosition(result, xml_detail::kXmlNoData);
+    return FailWithoutPosition(result, XML_NO_DATA);
   }
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
-    return FailWithoutPosition(result, xml_detail::kXmlFileNotFound);
+    return FailWithoutPosition(result, XML_FILE_NOT_FOUND);
   }
   std::string bytes;
   char chunk[65536];
@@ -434,10 +439,10 @@ CXmlNode ParseFile(const std::string& path, const std::string& topElement, XmlRe
   }
   std::fclose(file);
   if (failed) {
-    return FailWithoutPosition(result, xml_detail::kXmlFileNotFound);
+    return FailWithoutPosition(result, XML_FILE_NOT_FOUND);
   }
   if (bytes.empty() || bytes.size() > xml_detail::kMaxDocumentBytes) {
-    return FailWithoutPosition(result, xml_detail::kXmlNoData);
+    return FailWithoutPosition(result, XML_NO_DATA);
   }
   return ParseBuffer(bytes.data(), bytes.size(), topElement, result);
 }
@@ -451,7 +456,7 @@ CXmlNode XmlParseBuffer(const void* data, std::size_t size, const std::string& t
   try {
     return ParseBuffer(data, size, topElement, result);
   } catch (...) {
-    return FailWithoutPosition(result, xml_detail::kXmlNoData);
+    return FailWithoutPosition(result, XML_NO_DATA);
   }
 }
 
@@ -459,7 +464,7 @@ CXmlNode XmlParseFile(const std::string& path, const std::string& topElement, Xm
   try {
     return ParseFile(path, topElement, result);
   } catch (...) {
-    return FailWithoutPosition(result, xml_detail::kXmlNoData);
+    return FailWithoutPosition(result, XML_NO_DATA);
   }
 }
 

@@ -19,18 +19,63 @@ namespace pugi {
 struct xml_node_struct;
 }
 
-// Outcome of a parse: one of the codes of XmlErrorText, and the 1-based line and
-// column (in characters) where the problem was seen; 0 and 0 when there is no
-// position (file not found, top element missing, no error).
+// Result codes of a parse or a write, each with its text from XmlErrorText.
+// Unscoped over an int, so that a caller may keep a code in an int (the language
+// catalogue latches the last one). A warning comes with the document; every other
+// code but XML_OK with an empty handle.
+enum TXmlResultCode : int {
+  // "No error"
+  XML_OK = 0,
+  // "Warning: Unmatched end tag": only stray end tags follow the complete top element.
+  XML_WARN_UNMATCHED_END_TAG = 1,
+  // "Warning: No XML tag found": character text outside every element, dropped.
+  XML_WARN_NO_XML_TAG = 2,
+  // "Error: No XML data": empty input, only white space or a byte-order mark, a
+  // document too large to hold, or memory exhausted.
+  XML_NO_DATA = 3,
+  // "Error: Missing start tag name": '<' not followed by a name.
+  XML_MISSING_START_TAG_NAME = 4,
+  // "Error: Missing end tag name": "</" not followed by a name.
+  XML_MISSING_END_TAG_NAME = 5,
+  // "Error: Unmatched end tag": an end tag naming another element or with nothing
+  // open, or elements still open at the end (a truncated document).
+  XML_UNMATCHED_END_TAG = 6,
+  // "Error: Unmatched clear tag end": a comment, CDATA section, processing
+  // instruction or document type declaration not closed properly.
+  XML_UNMATCHED_CLEAR_TAG_END = 7,
+  // "Error: Unexpected token found": a broken start tag, end tag, attribute or text,
+  // a NUL character, or nesting too deep.
+  XML_UNEXPECTED_TOKEN = 8,
+  // "Error: No elements found": markup, but no element at all.
+  XML_NO_ELEMENTS = 9,
+  // "Error: File not found": the file cannot be opened or read.
+  XML_FILE_NOT_FOUND = 10,
+  // "Error: First Tag not found": no top-level element has the required name.
+  XML_FIRST_TAG_NOT_FOUND = 11,
+  // "Error: Unknown character entity": an '&' that starts no predefined entity and
+  // no valid character reference.
+  XML_UNKNOWN_ENTITY = 12,
+  // "Error: unable to convert between WideChar and MultiByte chars": malformed
+  // UTF-8, or UTF-16 with an odd length or a broken surrogate pair.
+  XML_CONVERSION_ERROR = 13,
+  // "Error: unable to open file for writing"
+  XML_CANNOT_OPEN_FOR_WRITING = 14,
+  // "Error: cannot write into file": writing or closing failed.
+  XML_CANNOT_WRITE = 15,
+};
+
+// Outcome of a parse: the result code, and the 1-based line and column (in
+// characters) where the problem was seen; 0 and 0 when there is no position (file
+// not found, top element missing, no error).
 struct XmlResult {
-  int code = 0;
+  TXmlResultCode code = XML_OK;
   int line = 0;
   int column = 0;
 };
 
-// The text shown to the technician for a result code: 0 "No error" ... 15;
-// "Unknown" for any other code. Codes 1 and 2 are warnings: the parse still
-// returned the document.
+// The text shown to the technician for a result code (listed beside
+// TXmlResultCode); "Unknown" for any other value. Takes an int so that a code kept
+// in an int needs no cast.
 const char* XmlErrorText(int code);
 
 namespace xml_detail {
@@ -84,8 +129,9 @@ private:
 
 // Parses a file; the document's top-level element must be named topElement
 // (letter case ignored; an XML declaration before it is allowed). On an error
-// (codes 3 to 13) the handle is empty; on success or a warning (1, 2) it is the
-// top element. An empty topElement accepts the first top-level element.
+// (XML_NO_DATA to XML_CONVERSION_ERROR) the handle is empty; on success or a
+// warning (XML_WARN_UNMATCHED_END_TAG, XML_WARN_NO_XML_TAG) it is the top element.
+// An empty topElement accepts the first top-level element.
 CXmlNode XmlParseFile(const std::string& path, const std::string& topElement, XmlResult& result);
 // The same for bytes in memory (need not be zero-terminated).
 CXmlNode XmlParseBuffer(const void* data, std::size_t size, const std::string& topElement,
@@ -95,8 +141,8 @@ CXmlNode XmlParseBuffer(const void* data, std::size_t size, const std::string& t
 CXmlNode XmlCreateDocument(const std::string& rootName);
 // Writes the whole document that the node belongs to, formatted: byte-order mark,
 // XML declaration with "utf-8", one element per line indented with tabs, line
-// feeds only. Returns 0, 14 (cannot open for writing) or 15 (cannot write or
-// close); an empty handle has no document to write and gives 14. The file is
-// replaced only after a complete write, so a failed write leaves any previous
-// file as it was.
-int XmlWriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path);
+// feeds only. Returns XML_OK, XML_CANNOT_OPEN_FOR_WRITING or XML_CANNOT_WRITE
+// (cannot write or close); an empty handle has no document to write and gives
+// XML_CANNOT_OPEN_FOR_WRITING. The file is replaced only after a complete write, so
+// a failed write leaves any previous file as it was.
+TXmlResultCode XmlWriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path);

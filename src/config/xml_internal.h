@@ -17,31 +17,11 @@ struct Document {
   pugi::xml_document doc;
 };
 
-// Result codes, named where the code uses them.
-enum XmlCode {
-  kXmlOk = 0,
-  kXmlWarnUnmatchedEndTag = 1,
-  kXmlWarnNoXmlTag = 2,
-  kXmlNoData = 3,
-  kXmlMissingStartTagName = 4,
-  kXmlMissingEndTagName = 5,
-  kXmlUnmatchedEndTag = 6,
-  kXmlUnmatchedClearTagEnd = 7,
-  kXmlUnexpectedToken = 8,
-  kXmlNoElements = 9,
-  kXmlFileNotFound = 10,
-  kXmlFirstTagNotFound = 11,
-  kXmlUnknownEntity = 12,
-  kXmlConversion = 13,
-  kXmlCannotOpenForWriting = 14,
-  kXmlCannotWrite = 15,
-};
-
-// Documents above this size are refused (code 3): neither the language file nor a
+// Documents above this size are refused (XML_NO_DATA): neither the language file nor a
 // configuration file comes anywhere near it, and it keeps a stray huge file from
 // exhausting memory.
 constexpr std::size_t kMaxDocumentBytes = 64u * 1024u * 1024u;
-// Deeper nesting is refused (code 8): our files are a few levels deep, and a
+// Deeper nesting is refused (XML_UNEXPECTED_TOKEN): our files are a few levels deep, and a
 // limit keeps every walk over a document cheap and shallow.
 constexpr int kMaxDepth = 256;
 
@@ -51,13 +31,15 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 bool IsXmlName(std::string_view name);
 
 // Turns the raw bytes into UTF-8 without byte-order mark: UTF-8 (BOM skipped)
-// or UTF-16 LE/BE (with BOM, or recognised by a leading '<'). Returns 0 or
-// code 13 (with offset = the byte offset in the input where decoding failed).
-int DecodeToUtf8(const unsigned char* data, std::size_t size, std::string& utf8,
-                 std::size_t& badOffset);
-// Checks that text is well-formed UTF-8 holding no NUL character. Returns 0,
-// 13 (malformed UTF-8) or 8 (NUL), with the byte offset of the fault.
-int CheckUtf8(std::string_view text, std::size_t& badOffset);
+// or UTF-16 LE/BE (with BOM, or recognised by a leading '<'). Returns XML_OK or
+// XML_CONVERSION_ERROR (with badOffset = the byte offset in the input where
+// decoding failed).
+TXmlResultCode DecodeToUtf8(const unsigned char* data, std::size_t size, std::string& utf8,
+                            std::size_t& badOffset);
+// Checks that text is well-formed UTF-8 holding no NUL character. Returns XML_OK,
+// XML_CONVERSION_ERROR (malformed UTF-8) or XML_UNEXPECTED_TOKEN (NUL), with the
+// byte offset of the fault in badOffset.
+TXmlResultCode CheckUtf8(std::string_view text, std::size_t& badOffset);
 // 1-based line and column (in characters) of a byte offset of UTF-8 text.
 void LineColumn(std::string_view text, std::size_t offset, XmlResult& result);
 // Finds the first '&' in character data or an attribute value that does not

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "config/xml_internal.h"
+#include "text/utf8.h"
 
 namespace xml_detail {
 namespace {
@@ -11,69 +12,11 @@ char FoldAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// Length of the well-formed UTF-8 sequence starting at text[i] (1 to 4), or 0
-// when the bytes there are not one (overlong forms, surrogates and values above
-// U+10FFFF included).
-std::size_t Utf8SequenceLength(std::string_view text, std::size_t i) {
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-  const unsigned char b0 = byte(i);
-  if (b0 < 0x80) {
-    return 1;
-  }
-  std::size_t length = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    length = 2;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    length = 3;
-    if (b0 == 0xE0) low = 0xA0;
-    if (b0 == 0xED) high = 0x9F;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    length = 4;
-    if (b0 == 0xF0) low = 0x90;
-    if (b0 == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() - i < length) {
-    return 0;
-  }
-  const unsigned char b1 = byte(i + 1);
-  if (b1 < low || b1 > high) {
-    return 0;
-  }
-  for (std::size_t k = 2; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) {
-      return 0;
-    }
-  }
-  return length;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
-int DecodeUtf16(const unsigned char* data, std::size_t size, std::size_t start, bool bigEndian,
-                std::string& utf8, std::size_t& badOffset) {
+TXmlResultCode DecodeUtf16(const unsigned char* data, std::size_t size, std::size_t start,
+                           bool bigEndian, std::string& utf8, std::size_t& badOffset) {
   if ((size - start) % 2 != 0) {
     badOffset = size - 1;
-    return kXmlConversion;
+    return XML_CONVERSION_ERROR;
   }
   utf8.clear();
   utf8.reserve(size - start);
@@ -86,22 +29,22 @@ int DecodeUtf16(const unsigned char* data, std::size_t size, std::size_t start, 
     if (cp >= 0xD800 && cp <= 0xDBFF) {
       if (size - at < 4) {
         badOffset = at;
-        return kXmlConversion;
+        return XML_CONVERSION_ERROR;
       }
       const std::uint32_t next = unit(at + 2);
       if (next < 0xDC00 || next > 0xDFFF) {
         badOffset = at;
-        return kXmlConversion;
+        return XML_CONVERSION_ERROR;
       }
       cp = 0x10000 + ((cp - 0xD800) << 10) + (next - 0xDC00);
       at += 2;
     } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
       badOffset = at;
-      return kXmlConversion;
+      return XML_CONVERSION_ERROR;
     }
-    AppendUtf8(utf8, cp);
+    Utf8Append(utf8, static_cast<char32_t>(cp));
   }
-  return kXmlOk;
+  return XML_OK;
 }
 
 bool StartsWith(std::string_view text, std::size_t at, std::string_view prefix) {
@@ -188,8 +131,8 @@ bool IsXmlName(std::string_view name) {
   return true;
 }
 
-int DecodeToUtf8(const unsigned char* data, std::size_t size, std::string& utf8,
-                 std::size_t& badOffset) {
+TXmlResultCode DecodeToUtf8(const unsigned char* data, std::size_t size, std::string& utf8,
+                            std::size_t& badOffset) {
   badOffset = 0;
   if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
     return DecodeUtf16(data, size, 2, false, utf8, badOffset);
@@ -210,23 +153,23 @@ int DecodeToUtf8(const unsigned char* data, std::size_t size, std::string& utf8,
     start = 3;
   }
   utf8.assign(reinterpret_cast<const char*>(data) + start, size - start);
-  return kXmlOk;
+  return XML_OK;
 }
 
-int CheckUtf8(std::string_view text, std::size_t& badOffset) {
+TXmlResultCode CheckUtf8(std::string_view text, std::size_t& badOffset) {
   for (std::size_t i = 0; i < text.size();) {
     if (text[i] == '\0') {
       badOffset = i;
-      return kXmlUnexpectedToken;
+      return XML_UNEXPECTED_TOKEN;
     }
     const std::size_t length = Utf8SequenceLength(text, i);
     if (length == 0) {
       badOffset = i;
-      return kXmlConversion;
+      return XML_CONVERSION_ERROR;
     }
     i += length;
   }
-  return kXmlOk;
+  return XML_OK;
 }
 
 void LineColumn(std::string_view text, std::size_t offset, XmlResult& result) {
@@ -240,7 +183,7 @@ void LineColumn(std::string_view text, std::size_t offset, XmlResult& result) {
     if (c == '\n') {
       ++line;
       column = 1;
-    } else if ((c & 0xC0) != 0x80) {
+    } else if (!Utf8IsContinuation(c)) {
       ++column;
     }
   }
@@ -319,7 +262,7 @@ void AppendEscaped(std::string& out, std::string_view value) {
     }
     const std::size_t length = Utf8SequenceLength(value, i);
     if (length == 0) {
-      out += "\xEF\xBF\xBD";
+      Utf8Append(out, kUtf8Replacement);
       ++i;
     } else {
       out.append(value.substr(i, length));

@@ -141,10 +141,10 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 namespace {
 
-int WriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path) {
+TXmlResultCode WriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path) {
   const std::shared_ptr<xml_detail::Document>& document = CXmlNodeAccess::Doc(anyNodeOfDocument);
   if (!document || path.empty()) {
-    return xml_detail::kXmlCannotOpenForWriting;
+    return XML_CANNOT_OPEN_FOR_WRITING;
   }
   const std::string bytes = FormatDocument(document->doc);
 
@@ -162,7 +162,7 @@ int WriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path) {
     // Only regular files are replaced; a file we may not write stays untouched,
     // as it would on an in-place write.
     if (!S_ISREG(info.st_mode) || access(target.c_str(), W_OK) != 0) {
-      return xml_detail::kXmlCannotOpenForWriting;
+      return XML_CANNOT_OPEN_FOR_WRITING;
     }
     mode = info.st_mode & 07777;
   }
@@ -179,7 +179,7 @@ int WriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path) {
     fd = mkstemp(temporary.data());
   }
   if (fd < 0) {
-    return xml_detail::kXmlCannotOpenForWriting;
+    return XML_CANNOT_OPEN_FOR_WRITING;
   }
   fchmod(fd, mode);
   bool ok = WriteAll(fd, bytes);
@@ -188,18 +188,18 @@ int WriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path) {
   ok = ok && std::rename(temporary.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temporary.c_str());
-    return xml_detail::kXmlCannotWrite;
+    return XML_CANNOT_WRITE;
   }
-  return xml_detail::kXmlOk;
+  return XML_OK;
 }
 
 }  // namespace
 
-int XmlWriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path) {
+TXmlResultCode XmlWriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path) {
   try {
     return WriteFile(anyNodeOfDocument, path);
   } catch (...) {
     // Only allocation can fail here, before the file is touched.
-    return xml_detail::kXmlCannotWrite;
+    return XML_CANNOT_WRITE;
   }
 }

@@ -47,8 +47,8 @@ int main(int argc, char* argv[]) {
     TQtView view(form, ProgramDataFolders());
     dialogs.SetParentWidget(&view);
     // Qt's own buttons and file dialogs speak the language chosen in the Sprache menu.
-    FollowLanguage(form.LanguageCode);
-    QObject::connect(&view, &TQtView::Refreshed, [&form] { FollowLanguage(form.LanguageCode); });
+    FollowLanguage(form.State().LanguageCode);
+    QObject::connect(&view, &TQtView::Refreshed, [&form] { FollowLanguage(form.State().LanguageCode); });
     view.ShowCentred();
     QApplication::exec();
     dialogs.SetParentWidget(nullptr);

@@ -19,7 +19,7 @@ CDectDownload::~CDectDownload() {
   }
 }
 
-std::int32_t CDectDownload::Start(CLoader* newLoader, const char* portName) {
+TDownloadStatus CDectDownload::Start(CLoader* newLoader, const char* portName) {
   if (newLoader == nullptr || portName == nullptr) {
     return DL_PARAMETER_ERROR;
   }
@@ -48,7 +48,7 @@ std::int32_t CDectDownload::Start(CLoader* newLoader, const char* portName) {
     status.store(DL_THREAD_CREATE_ERROR);
     return DL_THREAD_CREATE_ERROR;
   }
-  return 0;
+  return DL_OK;
 }
 
 bool CDectDownload::Stop(bool wait) {

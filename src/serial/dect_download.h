@@ -32,20 +32,20 @@ public:
   CDectDownload& operator=(const CDectDownload&) = delete;
 
   /// Starts the worker thread on `portName` (a port name, a display text of the port
-  /// list such as "ttyUSB0(Silabser0)", or an absolute device path). Returns 0 when
-  /// the thread runs; the port is opened by the thread and a failure shows later in
-  /// `Status` (8). Returns 4 without changing anything for a missing loader or port
-  /// name, or while this engine's thread still runs; 7 when the thread could not be
-  /// created.
-  std::int32_t Start(CLoader* loader, const char* portName);
+  /// list such as "ttyUSB0(Silabser0)", or an absolute device path). Returns DL_OK
+  /// when the thread runs; the port is opened by the thread and a failure shows later
+  /// in `Status` (DL_COM_OPEN_ERROR). Returns DL_PARAMETER_ERROR without changing
+  /// anything for a missing loader or port name, or while this engine's thread still
+  /// runs; DL_THREAD_CREATE_ERROR when the thread could not be created.
+  TDownloadStatus Start(CLoader* loader, const char* portName);
 
-  /// Asks the worker thread to end at its next loop pass (status 13). Without
+  /// Asks the worker thread to end at its next loop pass (DL_TERMINATED). Without
   /// `wait` returns true at once; with `wait` waits up to 2000 ms and returns
   /// whether the thread has ended.
   bool Stop(bool wait);
 
-  /// The status code (TDownloadStatus); readable at any time.
-  std::int32_t Status() const { return status.load(); }
+  /// The status; readable at any time.
+  TDownloadStatus Status() const { return status.load(); }
 
   /// True once the worker thread has finished its work (or was never started).
   bool HasEnded();
@@ -54,8 +54,8 @@ public:
   const std::string& PortPath() const { return portPath; }
 
   /// The operating system's reason (errno) of the last port failure: why the port
-  /// could not be opened or set up (status 8), or why a read or write failed
-  /// (status 9; ENODEV when the device went away). 0 = none.
+  /// could not be opened or set up (DL_COM_OPEN_ERROR), or why a read or write failed
+  /// (DL_COM_SEND_ERROR; ENODEV when the device went away). 0 = none.
   int LastOsError() const { return lastOsError.load(); }
   /// `LastOsError` as text ("Permission denied"); empty when there is none.
   std::string LastOsErrorText() const;
@@ -72,7 +72,7 @@ private:
   static int WorkerThread(CDectDownload* engine);
   int RunWorker();
 
-  std::atomic<std::int32_t> status{DL_STOPPED};
+  std::atomic<TDownloadStatus> status{DL_STOPPED};
   std::thread threadHandle;
   std::atomic<bool> stopRequested{false};
   CLoader* loader = nullptr;

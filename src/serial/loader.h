@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "serial/status_codes.h"
+
 class IMainPrgApi;
 class CXmlNode;  // config/xml_access.h; the loaders of this tool take no configuration
 
@@ -51,8 +53,9 @@ public:
   virtual void GetTimeoutMode(std::int32_t& mode, std::int32_t& value) = 0;
   /// Display name.
   virtual const char* GetName() = 0;
-  /// Owner, before Start. 0 = ready.
-  virtual std::int32_t Setup(const CXmlNode& config, IMainPrgApi* api) = 0;
+  /// Owner, before Start. DL_OK = ready; any other code of the engine's code space
+  /// says why the loader cannot run.
+  virtual TDownloadStatus Setup(const CXmlNode& config, IMainPrgApi* api) = 0;
   /// A wake handle (CWakeEvent) that ends the engine's read wait when raised, so
   /// that data to send goes out without waiting for the read time-out; -1 = none.
   virtual int GetWakeHandle();

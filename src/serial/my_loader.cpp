@@ -5,14 +5,6 @@
 #include "serial/my_api.h"
 #include "values/vartype.h"
 
-namespace {
-std::atomic<TConnectionMode> connectionMode{TConnectionMode::Mini};
-}
-
-void SetConnectionMode(TConnectionMode mode) { connectionMode.store(mode); }
-
-TConnectionMode GetConnectionMode() { return connectionMode.load(); }
-
 CMyLoader::CMyLoader() = default;
 
 CMyLoader::~CMyLoader() = default;
@@ -42,7 +34,7 @@ std::uint32_t CMyLoader::OnLineReceived(const char* /*line*/, std::uint32_t& /*p
 std::uint32_t CMyLoader::OnIdle(std::uint32_t& /*pacingMs*/) { return 0; }
 
 std::uint32_t CMyLoader::GetBaudRate() {
-  return GetConnectionMode() == TConnectionMode::Normal ? 9600u : 19200u;
+  return mode_.load() == TConnectionMode::Normal ? 9600u : 19200u;
 }
 
 const char* CMyLoader::GetFrameFormat() { return "8N1"; }
@@ -54,12 +46,12 @@ void CMyLoader::GetTimeoutMode(std::int32_t& mode, std::int32_t& value) {
 
 const char* CMyLoader::GetName() { return "Simple Terminal"; }
 
-std::int32_t CMyLoader::Setup(const CXmlNode& /*config*/, IMainPrgApi* mainApi) {
+TDownloadStatus CMyLoader::Setup(const CXmlNode& /*config*/, IMainPrgApi* mainApi) {
   api = mainApi;
   // Any other interface would leave the loader without a mailbox: it then sends
   // nothing and drops what it receives instead of misreading a foreign object.
   mailbox = dynamic_cast<CMyApi*>(mainApi);
-  return 0;
+  return DL_OK;
 }
 
 int CMyLoader::GetWakeHandle() {

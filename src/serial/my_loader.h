@@ -2,18 +2,15 @@
 // CMyLoader, the "Simple Terminal": passes the window's commands from the mailbox
 // to the port and every received byte back into the mailbox.
 
+#include <atomic>
 #include <cstdint>
 
 #include "serial/loader.h"
 
 class CMyApi;
 
-/// The application-wide connection mode. MINI (the default): 19200 baud; NORMAL:
-/// 9600 baud. Read by CMyLoader at port set-up, so a change applies from the next
-/// connection on.
+/// The connection mode. MINI (the default): 19200 baud; NORMAL: 9600 baud.
 enum class TConnectionMode { Mini, Normal };
-void SetConnectionMode(TConnectionMode mode);
-TConnectionMode GetConnectionMode();
 
 /// Terminal loader. Its `api` must be the CMyApi of the connection (given to
 /// `Setup`); the mailbox is its only contact with the window thread. It never ends
@@ -31,6 +28,11 @@ public:
   std::uint32_t OnByteReceived(std::uint8_t byte, std::uint32_t& pacingMs) override;
   std::uint32_t OnLineReceived(const char* line, std::uint32_t& pacingMs) override;
   std::uint32_t OnIdle(std::uint32_t& pacingMs) override;
+  /// The mode of this loader's connection, read at port set-up: the owner sets it
+  /// before starting the engine. Each connection has its own, so several cradles can
+  /// run in different modes in one process.
+  void SetMode(TConnectionMode mode) { mode_.store(mode); }
+  TConnectionMode Mode() const { return mode_.load(); }
   /// 19200 in MINI mode, 9600 in NORMAL mode.
   std::uint32_t GetBaudRate() override;
   /// "8N1".
@@ -39,11 +41,12 @@ public:
   void GetTimeoutMode(std::int32_t& mode, std::int32_t& value) override;
   /// "Simple Terminal".
   const char* GetName() override;
-  /// Stores `api`; the configuration is not used. Always 0.
-  std::int32_t Setup(const CXmlNode& config, IMainPrgApi* api) override;
+  /// Stores `api`; the configuration is not used. Always DL_OK.
+  TDownloadStatus Setup(const CXmlNode& config, IMainPrgApi* api) override;
   /// The mailbox's command-posted event.
   int GetWakeHandle() override;
 
 private:
   CMyApi* mailbox = nullptr;  ///< `api` as a CMyApi; null when it is none
+  std::atomic<TConnectionMode> mode_{TConnectionMode::Mini};
 };

@@ -3,8 +3,10 @@
 
 #include <cstdint>
 
-/// Engine status codes. The engine itself sets 0, 1, 3, 4, 7, 8, 9, 11 and 13;
-/// the others belong to the same code space for loaders and owners.
+/// Engine status codes. The engine itself sets DL_OK, DL_IN_PROGRESS, DL_STOPPED,
+/// DL_PARAMETER_ERROR, DL_THREAD_CREATE_ERROR, DL_COM_OPEN_ERROR, DL_COM_SEND_ERROR,
+/// DL_PROTOCOL_ERROR and DL_TERMINATED; the others belong to the same code space for
+/// loaders (CLoader::Setup) and owners.
 enum TDownloadStatus : std::int32_t {
   DL_OK = 0,
   DL_IN_PROGRESS = 1,

@@ -166,7 +166,7 @@ int CDectDownload::RunWorker() {
   }
 
   port.Close();
-  std::int32_t expected = DL_IN_PROGRESS;
+  TDownloadStatus expected = DL_IN_PROGRESS;
   if (status.compare_exchange_strong(expected, DL_OK)) {
     return 0;
   }

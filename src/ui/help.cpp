@@ -1,8 +1,8 @@
 // The Hilfe menu: opening the program's HTML help.
-#include "ui/form_main.h"
+#include "ui/shell.h"
 
-void TFormMain::HilfeExecute(TComponent*) {
+void TShell::HilfeExecute(TComponent*) {
   // The menu runs this whenever it is opened, like the help key of the platform; the
   // help page opens on its contents.
-  Dialogs().OpenHelp(Dialogs().HelpFilePath());
+  dialogs_.OpenHelp(dialogs_.HelpFilePath());
 }

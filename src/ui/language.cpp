@@ -1,11 +1,14 @@
 // The language catalogue: loading one language of languages.xml into the window's
 // captions, hints and dialog titles and into the text table; the language menu.
+#include "ui/language.h"
+
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "config/xml_access.h"
-#include "ui/form_main.h"
+#include "ui/text_keys.h"
 
 namespace {
 
@@ -20,20 +23,28 @@ bool IsFile(const std::string& path) {
 
 // Captions of the menus, set from the text table at every load (even when empty).
 struct MenuCaption {
-  TMenuItem* TFormMain::*item;
-  const char* key;
+  TMenuItem* TMainControls::*item;
+  std::string_view key;
 };
 
 const MenuCaption kMenuCaptions[] = {
-    {&TFormMain::Datei, "labelDatei"},          {&TFormMain::TemplateLaden, "labelDatei1"},
-    {&TFormMain::KonfigLaden, "labelDatei2"},   {&TFormMain::Speichernunter, "labelDatei3"},
-    {&TFormMain::Beenden, "labelDatei4"},       {&TFormMain::Sprache, "labelSprache"},
-    {&TFormMain::Deutsch1, "labelSprache1"},    {&TFormMain::Englisch1, "labelSprache2"},
-    {&TFormMain::Russisch1, "labelSprache3"},   {&TFormMain::Spanisch1, "labelSprache4"},
-    {&TFormMain::Franzsisch1, "labelSprache5"}, {&TFormMain::Italienisch1, "labelSprache6"},
-    {&TFormMain::Hilfe, "labelHilfe"},          {&TFormMain::About, "labelAbout"},
-    {&TFormMain::homepage1, "labelHomepage"},   {&TFormMain::URL1, "labelURL1"},
-    {&TFormMain::URL2, "labelURL2"},
+    {&TMainControls::Datei, text_key::labelDatei},
+    {&TMainControls::TemplateLaden, text_key::labelDatei1},
+    {&TMainControls::KonfigLaden, text_key::labelDatei2},
+    {&TMainControls::Speichernunter, text_key::labelDatei3},
+    {&TMainControls::Beenden, text_key::labelDatei4},
+    {&TMainControls::Sprache, text_key::labelSprache},
+    {&TMainControls::Deutsch1, text_key::labelSprache1},
+    {&TMainControls::Englisch1, text_key::labelSprache2},
+    {&TMainControls::Russisch1, text_key::labelSprache3},
+    {&TMainControls::Spanisch1, text_key::labelSprache4},
+    {&TMainControls::Franzsisch1, text_key::labelSprache5},
+    {&TMainControls::Italienisch1, text_key::labelSprache6},
+    {&TMainControls::Hilfe, text_key::labelHilfe},
+    {&TMainControls::About, text_key::labelAbout},
+    {&TMainControls::homepage1, text_key::labelHomepage},
+    {&TMainControls::URL1, text_key::labelURL1},
+    {&TMainControls::URL2, text_key::labelURL2},
 };
 
 // Applies a component element to its component (the element exists and has text, or
@@ -78,7 +89,7 @@ void ApplyComponentElement(TComponent* component, const CXmlNode& element) {
 
 }  // namespace
 
-std::string TFormMain::LanguageFilePath() const {
+std::string TLanguageCatalogue::LanguageFilePath() const {
   // The current directory first; an installed program keeps its data in a folder of
   // its own, which the program entry passes in.
   if (IsFile(kLanguageFile)) return kLanguageFile;
@@ -89,26 +100,30 @@ std::string TFormMain::LanguageFilePath() const {
   return kLanguageFile;
 }
 
-void TFormMain::LoadLanguage(const std::string& code) {
+TLanguageCatalogue::TLanguageCatalogue(TForm& form, TMainControls& controls, TProgramState& state,
+                                       std::vector<std::string> dataFolders)
+    : form_(form), c_(controls), state_(state), dataFolders_(std::move(dataFolders)) {}
+
+void TLanguageCatalogue::LoadLanguage(const std::string& code) {
   // 1. Read the file; a failure leaves an empty document, on which every lookup fails.
   XmlResult result;
   const CXmlNode root = XmlParseFile(LanguageFilePath(), "languages", result);
-  DebugOutput(XmlErrorText(result.code));
-  XmlErrorLatch = result.code;
+  if (OnDebugOutput) OnDebugOutput(XmlErrorText(result.code));
+  state_.XmlErrorLatch = result.code;
   languageErrorText_ = result.code != 0 ? XmlErrorText(result.code) : "";
 
   // 2. The chosen language.
   const CXmlNode language = root.ChildWith("language", "name", code);
 
   // 3. Captions, hints and titles of the components, in component order.
-  const std::vector<TComponent*> components = ComponentList();
+  const std::vector<TComponent*> components = form_.ComponentList();
   for (TComponent* component : components) {
     ApplyComponentElement(component, language.Child(component->Name()));
   }
 
   // 4. Captions the dialogue restores later.
-  keptTagCaption_ = TabSheetTAG->Caption();
-  keptStartCaption_ = SpeedButtonStart->Caption();
+  keptTagCaption_ = c_.TabSheetTAG->Caption();
+  keptStartCaption_ = c_.SpeedButtonStart->Caption();
 
   // 5. The text table; a missing key keeps the previous language's text.
   for (std::string_view key : TTextTable::Keys()) {
@@ -117,39 +132,40 @@ void TFormMain::LoadLanguage(const std::string& code) {
   }
 
   // 6. Window and menu captions, set even when empty.
-  SetCaption(Text("labelTitel"));
-  for (const MenuCaption& menu : kMenuCaptions) (this->*menu.item)->SetCaption(Text(menu.key));
+  form_.SetCaption(Text(text_key::labelTitel));
+  for (const MenuCaption& menu : kMenuCaptions) (c_.*menu.item)->SetCaption(Text(menu.key));
 
   // 7. The Tramveko page carries the name of the variant's protocol family.
-  std::string variant = VariantName;
+  std::string variant = state_.VariantName;
   for (char& c : variant) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (variant == "BRELQUIN") {
-    TabSheetTramveko->SetCaption(Text("labelBrelquin"));
+    c_.TabSheetTramveko->SetCaption(Text(text_key::labelBrelquin));
   } else if (variant == "OSKUR") {
-    TabSheetTramveko->SetCaption(Text("labelOSKUR"));
+    c_.TabSheetTramveko->SetCaption(Text(text_key::labelOSKUR));
   }
 
   // 8., 9. Status line and the identified handset.
-  EditStatusBar->SetText(Text("labelStatus1"));
-  IdentifiedSerialNumber = 0;
+  c_.EditStatusBar->SetText(Text(text_key::labelStatus1));
+  state_.IdentifiedSerialNumber = 0;
 
   // 10. Version item: variant, version word, version number, each followed by a blank.
-  Revision->SetCaption(VariantName + " " + Text("labelVersion") + " " + kVersion + " ");
+  c_.Revision->SetCaption(state_.VariantName + " " + Text(text_key::labelVersion) + " " + kVersion +
+                          " ");
 
   // (11. The help items got their texts with the menus in step 6.)
   // 12. The caption the blinking write buttons return to.
-  SavedWriteCaption = ButtonAc_W->Caption();
+  state_.SavedWriteCaption = c_.ButtonAc_W->Caption();
 }
 
-void TFormMain::SelectLanguage(TMenuItem* item, const char* code) {
+void TLanguageCatalogue::SelectLanguage(TMenuItem* item, const char* code) {
   item->SetChecked(true);
-  LanguageCode = code;
-  LoadLanguage(LanguageCode);
+  state_.LanguageCode = code;
+  LoadLanguage(state_.LanguageCode);
 }
 
-void TFormMain::SpracheDeClick(TComponent*) { SelectLanguage(Deutsch1, "DE"); }
-void TFormMain::SpracheEnClick(TComponent*) { SelectLanguage(Englisch1, "EN"); }
-void TFormMain::SpracheRuClick(TComponent*) { SelectLanguage(Russisch1, "RU"); }
-void TFormMain::Spanisch1Click(TComponent*) { SelectLanguage(Spanisch1, "SP"); }
-void TFormMain::Franzsisch1Click(TComponent*) { SelectLanguage(Franzsisch1, "F"); }
-void TFormMain::Italienisch1Click(TComponent*) { SelectLanguage(Italienisch1, "I"); }
+void TLanguageCatalogue::SpracheDeClick(TComponent*) { SelectLanguage(c_.Deutsch1, "DE"); }
+void TLanguageCatalogue::SpracheEnClick(TComponent*) { SelectLanguage(c_.Englisch1, "EN"); }
+void TLanguageCatalogue::SpracheRuClick(TComponent*) { SelectLanguage(c_.Russisch1, "RU"); }
+void TLanguageCatalogue::Spanisch1Click(TComponent*) { SelectLanguage(c_.Spanisch1, "SP"); }
+void TLanguageCatalogue::Franzsisch1Click(TComponent*) { SelectLanguage(c_.Franzsisch1, "F"); }
+void TLanguageCatalogue::Italienisch1Click(TComponent*) { SelectLanguage(c_.Italienisch1, "I"); }

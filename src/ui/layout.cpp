@@ -1,9 +1,11 @@
 // The two layouts of the window, the layout reset, the Easy switch and the
 // pending-changes guard.
+#include "ui/layout.h"
+
 #include <initializer_list>
 #include <vector>
 
-#include "ui/form_main.h"
+#include "ui/text_keys.h"
 
 namespace {
 
@@ -28,62 +30,70 @@ bool AnyEnabled(std::initializer_list<const TControl*> controls) {
 
 }  // namespace
 
-void TFormMain::LayoutReset() {
+TLayouts::TLayouts(TForm& form, TMainControls& controls, TProgramState& state,
+                   const TLanguageCatalogue& language, IDialogs& dialogs)
+    : form_(form), c_(controls), state_(state), language_(language), dialogs_(dialogs) {}
+
+void TLayouts::LayoutReset() {
   // 1. Connection mode.
-  MiniMode = true;
+  state_.MiniMode = true;
 
   // 2. Log-file switch and the audio details that only service work needs.
-  CheckBoxLogfile->SetVisible(LogFileFlag);
-  CheckBoxLogfile->SetChecked(LogFileFlag);
-  GroupBoxAudioSpecial->SetVisible(LogFileFlag);
+  c_.CheckBoxLogfile->SetVisible(state_.LogFileFlag);
+  c_.CheckBoxLogfile->SetChecked(state_.LogFileFlag);
+  c_.GroupBoxAudioSpecial->SetVisible(state_.LogFileFlag);
 
-  if (VyxLayout) {
+  if (state_.VyxLayout) {
     // 3. The single Vyx page. Unchecking the box runs CheckBoxEasyClick, whose nested
     // reset finds the box already unchecked.
-    if (CheckBoxEasy->Checked()) CheckBoxEasy->SetChecked(false);
-    SetTabs({TabSheetVyx, TabSheetPC_COM}, true);
-    SetTabs({TabSheetTramveko, TabSheetSubscription, TabSheetConfiguration_1,
-             TabSheetConfiguration_2, TabSheetMORVAN, TabSheetTAG, TabSheetReset, TabSheetManual},
+    if (c_.CheckBoxEasy->Checked()) c_.CheckBoxEasy->SetChecked(false);
+    SetTabs({c_.TabSheetVyx, c_.TabSheetPC_COM}, true);
+    SetTabs({c_.TabSheetTramveko, c_.TabSheetSubscription, c_.TabSheetConfiguration_1,
+             c_.TabSheetConfiguration_2, c_.TabSheetMORVAN, c_.TabSheetTAG, c_.TabSheetReset,
+             c_.TabSheetManual},
             false);
-    ButtonAll_W->SetVisible(false);
-    LabelPhraseVyx->SetCaption(LabelPhrase->Caption());
-    ButtonBatteryVyx_R->SetCaption(ButtonBattery_R->Caption());
-    LabelBatteryVyx->SetCaption("");
-    LabelBattLevelVyxHint->SetCaption("");
-    EditBatteryVyx->SetColor(clWindow);
+    c_.ButtonAll_W->SetVisible(false);
+    c_.LabelPhraseVyx->SetCaption(c_.LabelPhrase->Caption());
+    c_.ButtonBatteryVyx_R->SetCaption(c_.ButtonBattery_R->Caption());
+    c_.LabelBatteryVyx->SetCaption("");
+    c_.LabelBattLevelVyxHint->SetCaption("");
+    c_.EditBatteryVyx->SetColor(clWindow);
   } else {
     // 4. The standard layout with the full page set.
-    if (!CheckBoxEasy->Checked()) CheckBoxEasy->SetChecked(true);
-    SetTabs({TabSheetPC_COM, TabSheetSubscription, TabSheetConfiguration_1, TabSheetMORVAN,
-             TabSheetTAG, TabSheetReset, TabSheetManual},
+    if (!c_.CheckBoxEasy->Checked()) c_.CheckBoxEasy->SetChecked(true);
+    SetTabs({c_.TabSheetPC_COM, c_.TabSheetSubscription, c_.TabSheetConfiguration_1,
+             c_.TabSheetMORVAN, c_.TabSheetTAG, c_.TabSheetReset, c_.TabSheetManual},
             true);
-    SetTabs({TabSheetVyx, TabSheetTramveko, TabSheetConfiguration_2}, false);
-    ButtonAll_W->SetVisible(true);
-    LabelBattery->SetCaption("");
-    LabelBatteryLevel->SetCaption("");
-    LabelBattLevelHint->SetCaption("");
-    EditBattery->SetColor(clWindow);
-    ShowAll({LabelTemperature, EditTemperature, ButtonTemperature_R, LabelFeaturePack,
-                EditFeaturePack, ComboBoxFeaturePack, ButtonFeaturePack_R, ButtonFeaturePack_W},
-               true);
-    EnableAll({EditNiveau, ScrollBarNiveau, LabelNiveau, LabelNiveauMin, LabelNiveauMax}, false);
-    ComboBoxRingType->Clear();
-    for (const char* entry : {"Beep, 2 kHz, once", "Beep, 1 kHz, slow", "Beep, 1 kHz, medium",
-                              "Beep, 1 kHz, quick"}) {
-      ComboBoxRingType->AddItem(entry);
+    SetTabs({c_.TabSheetVyx, c_.TabSheetTramveko, c_.TabSheetConfiguration_2}, false);
+    c_.ButtonAll_W->SetVisible(true);
+    c_.LabelBattery->SetCaption("");
+    c_.LabelBatteryLevel->SetCaption("");
+    c_.LabelBattLevelHint->SetCaption("");
+    c_.EditBattery->SetColor(clWindow);
+    ShowAll({c_.LabelTemperature, c_.EditTemperature, c_.ButtonTemperature_R, c_.LabelFeaturePack,
+             c_.EditFeaturePack, c_.ComboBoxFeaturePack, c_.ButtonFeaturePack_R,
+             c_.ButtonFeaturePack_W},
+            true);
+    EnableAll(
+        {c_.EditNiveau, c_.ScrollBarNiveau, c_.LabelNiveau, c_.LabelNiveauMin, c_.LabelNiveauMax},
+        false);
+    c_.ComboBoxRingType->Clear();
+    for (const char* entry :
+         {"Beep, 2 kHz, once", "Beep, 1 kHz, slow", "Beep, 1 kHz, medium", "Beep, 1 kHz, quick"}) {
+      c_.ComboBoxRingType->AddItem(entry);
     }
-    ComboBoxRingType->SetItemIndex(0);
+    c_.ComboBoxRingType->SetItemIndex(0);
   }
 
   // 5. Port page.
-  EditComPortConfig->SetText("19200/8N1");
-  ShowAll({Image5, Image6}, false);
-  pictureKVVyx->SetVisible(true);
+  c_.EditComPortConfig->SetText("19200/8N1");
+  ShowAll({c_.Image5, c_.Image6}, false);
+  c_.pictureKVVyx->SetVisible(true);
 
   // 6. Every list, push button, check box and edit back to its initial state. The
   // handlers that these changes run act as after a technician's change. A copy of the
   // list: handlers must not be able to disturb the walk.
-  const std::vector<TComponent*> components = ComponentList();
+  const std::vector<TComponent*> components = form_.ComponentList();
   for (TComponent* component : components) {
     switch (component->Kind()) {
       case TComponentKind::ComboBox:
@@ -93,12 +103,12 @@ void TFormMain::LayoutReset() {
         static_cast<TButton*>(component)->SetEnabled(true);
         break;
       case TComponentKind::CheckBox:
-        if (component != CheckBoxLogfile && component != CheckBoxEasy) {
+        if (component != c_.CheckBoxLogfile && component != c_.CheckBoxEasy) {
           static_cast<TCheckBox*>(component)->SetChecked(false);
         }
         break;
       case TComponentKind::Edit:
-        if (component != EditComPortConfig && component != EditStatusBar) {
+        if (component != c_.EditComPortConfig && component != c_.EditStatusBar) {
           static_cast<TEdit*>(component)->SetText("");
         }
         break;
@@ -108,76 +118,81 @@ void TFormMain::LayoutReset() {
   }
 
   // 7. Audio scroll bars to their minimum.
-  for (TScrollBar* bar : {ScrollBarLSVol, ScrollBarSigVol, ScrollBarMic, ScrollBarBeep}) {
+  for (TScrollBar* bar :
+       {c_.ScrollBarLSVol, c_.ScrollBarSigVol, c_.ScrollBarMic, c_.ScrollBarBeep}) {
     bar->SetPosition(bar->Min());
   }
 
   // 8. No unwritten changes.
-  EnableAll({ButtonAlarmNr_W, ButtonPin_W, ButtonAc_W, ButtonPark_W, ButtonLsVol_W, ButtonSari_W,
-              ButtonRangeAl_W, ButtonOptionsMorvan_W, ButtonBusyNo_W, ButtonShocksMorvan_W},
-             false);
+  EnableAll({c_.ButtonAlarmNr_W, c_.ButtonPin_W, c_.ButtonAc_W, c_.ButtonPark_W, c_.ButtonLsVol_W,
+             c_.ButtonSari_W, c_.ButtonRangeAl_W, c_.ButtonOptionsMorvan_W, c_.ButtonBusyNo_W,
+             c_.ButtonShocksMorvan_W},
+            false);
 
   // 9. Shock and timer editors. The range first: moving a bar into a new range enables it.
-  ScrollBarShocksSecMorvan->SetEnabled(false);
-  EditShocksSecMorvan->SetText("");
-  EditHorizontalSec->SetText("");
-  ScrollBarHorizontalSec->SetRange(20, 85);
-  ScrollBarHorizontalSec->SetEnabled(false);
-  EditBusyTimer->SetText("");
-  ScrollBarBusyTimer->SetRange(25, 1280);
-  ScrollBarBusyTimer->SetEnabled(false);
-  ButtonOffHook_W->SetEnabled(false);
+  c_.ScrollBarShocksSecMorvan->SetEnabled(false);
+  c_.EditShocksSecMorvan->SetText("");
+  c_.EditHorizontalSec->SetText("");
+  c_.ScrollBarHorizontalSec->SetRange(20, 85);
+  c_.ScrollBarHorizontalSec->SetEnabled(false);
+  c_.EditBusyTimer->SetText("");
+  c_.ScrollBarBusyTimer->SetRange(25, 1280);
+  c_.ScrollBarBusyTimer->SetEnabled(false);
+  c_.ButtonOffHook_W->SetEnabled(false);
 
   // 10. PARK length indicator, SARI length, cradle reset.
-  EditParkLen->SetText("31");
-  EditSariLen->SetText("");
-  ButtonProgrammerRes->SetEnabled(false);
+  c_.EditParkLen->SetText("31");
+  c_.EditSariLen->SetText("");
+  c_.ButtonProgrammerRes->SetEnabled(false);
 
   // 11. Options and off-hook controls.
-  CheckBoxMicOffMorvan->SetVisible(false);
-  CheckBoxHospitalKavoSoS->SetVisible(true);
-  ShowAll({GroupBoxOffHook, ButtonOffHook_R, ButtonOffHook_W, RadioButtonOffHook_0,
-              RadioButtonOffHook_1, RadioButtonOffHook_2, RadioButtonOffHook_3},
-             true);
+  c_.CheckBoxMicOffMorvan->SetVisible(false);
+  c_.CheckBoxHospitalKavoSoS->SetVisible(true);
+  ShowAll({c_.GroupBoxOffHook, c_.ButtonOffHook_R, c_.ButtonOffHook_W, c_.RadioButtonOffHook_0,
+           c_.RadioButtonOffHook_1, c_.RadioButtonOffHook_2, c_.RadioButtonOffHook_3},
+          true);
 
-  // 12. Call confirmation; the change of EditConfirmation marks the busy-number pair.
-  EditConfirmation->SetText("0");
-  EditConfirmation->SetVisible(false);
-  EditConfirmation->SetEnabled(false);
-  CheckBoxConfirmation->SetEnabled(true);
-  CheckBoxConfirmation->SetVisible(true);
-  ShowAll({CheckBoxBatLowKavoSoS, CheckBoxSilentAlarmKavoSoS}, true);
+  // 12. Call confirmation; the change of c_.EditConfirmation marks the busy-number pair.
+  c_.EditConfirmation->SetText("0");
+  c_.EditConfirmation->SetVisible(false);
+  c_.EditConfirmation->SetEnabled(false);
+  c_.CheckBoxConfirmation->SetEnabled(true);
+  c_.CheckBoxConfirmation->SetVisible(true);
+  ShowAll({c_.CheckBoxBatLowKavoSoS, c_.CheckBoxSilentAlarmKavoSoS}, true);
 
   // 13. Logo.
-  Image3->SetEnabled(false);
-  Image3->SetVisible(false);
-  Image1->SetEnabled(true);
-  Image1->SetVisible(true);
+  c_.Image3->SetEnabled(false);
+  c_.Image3->SetVisible(false);
+  c_.Image1->SetEnabled(true);
+  c_.Image1->SetVisible(true);
 
   // 14. Write buttons no editor above has a say in.
-  EnableAll({ButtonGroupRing_W, ButtonDialPause_W, ButtonBusyNoVyx_W}, false);
-  if (!VyxLayout) ButtonFeaturePack_W->SetEnabled(false);
+  EnableAll({c_.ButtonGroupRing_W, c_.ButtonDialPause_W, c_.ButtonBusyNoVyx_W}, false);
+  if (!state_.VyxLayout) c_.ButtonFeaturePack_W->SetEnabled(false);
 
   // 15. Configuration file commands.
-  TemplateLaden->SetEnabled(true);
-  KonfigLaden->SetEnabled(true);
-  Speichernunter->SetEnabled(true);
+  c_.TemplateLaden->SetEnabled(true);
+  c_.KonfigLaden->SetEnabled(true);
+  c_.Speichernunter->SetEnabled(true);
 }
 
-void TFormMain::CheckBoxEasyClick(TComponent*) {
-  VyxLayout = !CheckBoxEasy->Checked();
+void TLayouts::CheckBoxEasyClick(TComponent*) {
+  state_.VyxLayout = !c_.CheckBoxEasy->Checked();
   LayoutReset();
-  PageControlMain->SetActivePage(CheckBoxEasy->Checked() ? TabSheetConfiguration_1 : TabSheetVyx);
+  c_.PageControlMain->SetActivePage(c_.CheckBoxEasy->Checked() ? c_.TabSheetConfiguration_1
+                                                               : c_.TabSheetVyx);
 }
 
-bool TFormMain::PendingChangesGuard() {
-  if (LinkState == TLinkState::Disconnected) return false;
+bool TLayouts::PendingChangesGuard() {
+  if (state_.LinkState == TLinkState::Disconnected) return false;
   const bool pending =
-      VyxLayout ? ButtonBusyNoVyx_W->Enabled()
-                : AnyEnabled({ButtonAc_W, ButtonSari_W, ButtonAlarmNr_W, ButtonPin_W, ButtonLsVol_W,
-                              ButtonRangeAl_W, ButtonPhrase_W, ButtonOptionsMorvan_W,
-                              ButtonOffHook_W, ButtonGroupRing_W, ButtonTK_W, ButtonShocksMorvan_W,
-                              ButtonFeaturePack_W, ButtonBusyNo_W});
+      state_.VyxLayout
+          ? c_.ButtonBusyNoVyx_W->Enabled()
+          : AnyEnabled({c_.ButtonAc_W, c_.ButtonSari_W, c_.ButtonAlarmNr_W, c_.ButtonPin_W,
+                        c_.ButtonLsVol_W, c_.ButtonRangeAl_W, c_.ButtonPhrase_W,
+                        c_.ButtonOptionsMorvan_W, c_.ButtonOffHook_W, c_.ButtonGroupRing_W,
+                        c_.ButtonTK_W, c_.ButtonShocksMorvan_W, c_.ButtonFeaturePack_W,
+                        c_.ButtonBusyNo_W});
   if (!pending) return false;
-  return Dialogs().AskPendingChanges(Text("labelStatus16"));
+  return dialogs_.AskPendingChanges(language_.Text(text_key::labelStatus16));
 }

@@ -1,24 +1,11 @@
 #include "ui/text_table.h"
 
+#include "ui/text_keys.h"
+
 const std::array<std::string_view, TTextTable::kKeyCount>& TTextTable::Keys() {
-  static const std::array<std::string_view, kKeyCount> keys = {
-      "labelTitel",        "labelTAGnr",        "labelVersion",      "labelStatus1",
-      "labelStatus2",      "labelStatus3",      "labelStatus4",      "labelStatus5",
-      "labelStatus6",      "labelStatus7",      "labelStatus8",      "labelStatus9",
-      "labelStatus10",     "labelStatus11",     "labelStatus12",     "labelStatus13",
-      "labelStatus14",     "labelStatus15",     "labelStatus16",     "labelStatus17",
-      "labelStatus18",     "labelStatus19",     "labelStatus20",     "labelStatus21",
-      "labelStatus22",     "labelStatus23",     "labelStatus24",     "labelStatus25",
-      "labelStatus26",     "labelStatus27",     "labelStatus28",     "labelStatus22Hint",
-      "labelStatus23Hint", "labelStatus24Hint", "labelStatus25Hint", "labelStatus26Hint",
-      "labelStatus27Hint", "labelStatus28Hint", "LabelAkku",         "LabelBatterie",
-      "labelProVariant",   "labelDatei",        "labelDatei1",       "labelDatei2",
-      "labelDatei3",       "labelDatei4",       "labelSprache",      "labelSprache1",
-      "labelSprache2",     "labelSprache3",     "labelSprache4",     "labelSprache5",
-      "labelSprache6",     "labelHilfe",        "labelAbout",        "labelHomepage",
-      "labelURL1",         "labelURL2",         "TabSheetTramveko",  "labelBrelquin",
-      "labelOSKUR",
-  };
+#define KAVO_TEXT_KEY_ENTRY(Key) text_key::Key,
+  static const std::array<std::string_view, kKeyCount> keys = {KAVO_TEXT_KEYS(KAVO_TEXT_KEY_ENTRY)};
+#undef KAVO_TEXT_KEY_ENTRY
   return keys;
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "ui/dialogs.h"
-#include "ui/form_main.h"
+#include "app/form_main.h"
 
 namespace apptest {
 

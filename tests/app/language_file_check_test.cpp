@@ -85,8 +85,8 @@ TEST_F(ShippedLanguageFile, LoadsIntoTheWindowInEveryLanguage) {
   for (TMenuItem* item : {form->Deutsch1, form->Englisch1, form->Russisch1, form->Spanisch1,
                           form->Franzsisch1, form->Italienisch1}) {
     item->Click();
-    SCOPED_TRACE(form->LanguageCode);
-    EXPECT_EQ(form->XmlErrorLatch, 0);
+    SCOPED_TRACE(form->State().LanguageCode);
+    EXPECT_EQ(form->State().XmlErrorLatch, 0);
     EXPECT_FALSE(form->Caption().empty());
     EXPECT_FALSE(form->Datei->Caption().empty());
     EXPECT_FALSE(form->EditStatusBar->Text().empty());

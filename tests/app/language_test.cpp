@@ -48,7 +48,7 @@ const char* const kEnglish =
 
 TEST_F(Language, ComponentsGetTheirTextsByKind) {
   auto form = MakeWith(LanguageFile({{"DE", kGerman}}));
-  EXPECT_EQ(form->XmlErrorLatch, 0);
+  EXPECT_EQ(form->State().XmlErrorLatch, 0);
   // A label takes all fragments, one per line.
   EXPECT_EQ(form->LabelAc->Caption(), "Zugangscode\n(AC)");
   EXPECT_EQ(form->ButtonAc_R->Caption(), "Lesen");
@@ -69,10 +69,10 @@ TEST_F(Language, ComponentsGetTheirTextsByKind) {
   EXPECT_EQ(form->EditStatusBar->Text(), "Bereit");
   EXPECT_EQ(form->Revision->Caption(), "Kavelin VYX Version 3.2 ");
   // Kept for the dialogue.
-  EXPECT_EQ(form->KeptTagCaption(), "Handgerät");
-  EXPECT_EQ(form->KeptStartCaption(), "Start");
-  EXPECT_EQ(form->SavedWriteCaption, "Schreiben");
-  EXPECT_EQ(form->Text("labelBrelquin"), "Brelquin-Protokoll");
+  EXPECT_EQ(form->Language().KeptTagCaption(), "Handgerät");
+  EXPECT_EQ(form->Language().KeptStartCaption(), "Start");
+  EXPECT_EQ(form->State().SavedWriteCaption, "Schreiben");
+  EXPECT_EQ(form->Language().Text("labelBrelquin"), "Brelquin-Protokoll");
 }
 
 TEST_F(Language, EditElementTextBecomesTheHintWithoutTouchingHintDisplay) {
@@ -114,19 +114,19 @@ TEST_F(Language, UnknownCodeKeepsThePreviousLanguage) {
   form->Spanisch1->Click();
   EXPECT_TRUE(form->Spanisch1->Checked());
   EXPECT_FALSE(form->Englisch1->Checked());
-  EXPECT_EQ(form->LanguageCode, "SP");
+  EXPECT_EQ(form->State().LanguageCode, "SP");
   EXPECT_EQ(form->LabelAc->Caption(), "Access code");
   EXPECT_EQ(form->ButtonAc_W->Caption(), "Write");
   EXPECT_EQ(form->Caption(), "Kavelin Programmer");
   EXPECT_EQ(form->Datei->Caption(), "File");
   EXPECT_EQ(form->EditStatusBar->Text(), "Ready");
-  EXPECT_EQ(form->XmlErrorLatch, 0);
+  EXPECT_EQ(form->State().XmlErrorLatch, 0);
 }
 
 TEST_F(Language, MissingKeyKeepsThePreviousLanguagesText) {
   auto form = MakeWith(LanguageFile({{"DE", kGerman}, {"EN", kEnglish}}));
   form->Englisch1->Click();
-  EXPECT_EQ(form->Text("labelTitel"), "Kavelin Programmer");
+  EXPECT_EQ(form->Language().Text("labelTitel"), "Kavelin Programmer");
   // English has no labelDatei1 and no labelHomepage: the German texts stay.
   EXPECT_EQ(form->TemplateLaden->Caption(), "Vorlage laden");
   EXPECT_EQ(form->homepage1->Caption(), "Homepage");
@@ -136,18 +136,18 @@ TEST_F(Language, CodesAndNamesMatchInAnyLetterCase) {
   auto form = MakeWith(
       "<LANGUAGES><Language NAME=\"de\"><LABELAC>Code</LABELAC>"
       "<labeltitel>Titel</labeltitel></Language></LANGUAGES>");
-  EXPECT_EQ(form->XmlErrorLatch, 0);
+  EXPECT_EQ(form->State().XmlErrorLatch, 0);
   EXPECT_EQ(form->LabelAc->Caption(), "Code");
   EXPECT_EQ(form->Caption(), "Titel");
 }
 
 TEST_F(Language, BrelquinVariantNamesTheTramvekoPageAfterEverySwitch) {
   auto form = MakeWith(LanguageFile({{"DE", kGerman}, {"EN", kEnglish}}));
-  form->VariantName = "Brelquin";
+  form->State().VariantName = "Brelquin";
   for (TMenuItem* item : {form->Englisch1, form->Deutsch1, form->Russisch1, form->Englisch1}) {
     item->Click();
-    SCOPED_TRACE(form->LanguageCode);
-    EXPECT_EQ(form->TabSheetTramveko->Caption(), form->Text("labelBrelquin"));
+    SCOPED_TRACE(form->State().LanguageCode);
+    EXPECT_EQ(form->TabSheetTramveko->Caption(), form->Language().Text("labelBrelquin"));
     EXPECT_FALSE(form->TabSheetTramveko->Caption().empty());
   }
   EXPECT_EQ(form->TabSheetTramveko->Caption(), "Brelquin protocol");
@@ -156,9 +156,9 @@ TEST_F(Language, BrelquinVariantNamesTheTramvekoPageAfterEverySwitch) {
 
 TEST_F(Language, LoadResetsTheIdentifiedHandset) {
   auto form = MakeWith(LanguageFile({{"DE", kGerman}}));
-  form->IdentifiedSerialNumber = 1234567;
+  form->State().IdentifiedSerialNumber = 1234567;
   form->Deutsch1->Click();
-  EXPECT_EQ(form->IdentifiedSerialNumber, 0);
+  EXPECT_EQ(form->State().IdentifiedSerialNumber, 0);
 }
 
 TEST_F(Language, DataFolderIsTheFallbackForTheLanguageFile) {
@@ -166,7 +166,7 @@ TEST_F(Language, DataFolderIsTheFallbackForTheLanguageFile) {
   dir_.Write("share/languages.xml", LanguageFile({{"DE", "<LabelAc>Aus dem Datenordner</LabelAc>"}}));
   auto form = apptest::MakeForm({}, &dialogs_, {(dir_.Path() / "none").string(),
                                                 (dir_.Path() / "share").string()});
-  EXPECT_EQ(form->XmlErrorLatch, 0);
+  EXPECT_EQ(form->State().XmlErrorLatch, 0);
   EXPECT_EQ(form->LabelAc->Caption(), "Aus dem Datenordner");
   // The current directory wins over the data folder.
   dir_.Write("languages.xml", LanguageFile({{"DE", "<LabelAc>Aus dem Arbeitsordner</LabelAc>"}}));
@@ -176,11 +176,11 @@ TEST_F(Language, DataFolderIsTheFallbackForTheLanguageFile) {
 
 TEST_F(Language, MenuSwitchAfterAFailedStartDoesNotRepeatTheNote) {
   auto form = apptest::MakeForm({}, &dialogs_);
-  ASSERT_EQ(form->XmlErrorLatch, 10);
+  ASSERT_EQ(form->State().XmlErrorLatch, 10);
   const std::string trace = form->RichEditDebug->Text();
   dir_.Write("languages.xml", LanguageFile({{"EN", kEnglish}}));
   form->Englisch1->Click();
-  EXPECT_EQ(form->XmlErrorLatch, 0);
+  EXPECT_EQ(form->State().XmlErrorLatch, 0);
   EXPECT_EQ(form->LabelAc->Caption(), "Access code");
   EXPECT_EQ(form->EditStatusBar->Text(), "Ready");
   EXPECT_EQ(form->RichEditDebug->Text(), trace);
@@ -200,7 +200,7 @@ TEST_P(BadLanguageFile, StartsAndKeepsWorking) {
   const BadFileCase& c = GetParam();
   auto form = MakeWith(c.bytes);
   if (c.expectError) {
-    EXPECT_NE(form->XmlErrorLatch, 0);
+    EXPECT_NE(form->State().XmlErrorLatch, 0);
     EXPECT_EQ(form->EditStatusBar->Color(), clRed);
     EXPECT_EQ(form->EditStatusBar->Text().rfind(" NOTE: languages.xml: ", 0), 0u);
     EXPECT_EQ(form->LabelAc->Caption(), "LabelAc");
@@ -209,7 +209,7 @@ TEST_P(BadLanguageFile, StartsAndKeepsWorking) {
   ASSERT_TRUE(form->CheckBoxEasy->UserClick());
   EXPECT_EQ(form->EditParkLen->Text(), "31");
   form->Englisch1->Click();
-  EXPECT_EQ(form->LanguageCode, "EN");
+  EXPECT_EQ(form->State().LanguageCode, "EN");
 }
 
 std::string Utf16WithBom(const std::string& ascii) {
@@ -245,7 +245,7 @@ TEST_F(Language, Utf16AndManyUnknownElementsStillLoadTheKnownOnes) {
   for (const std::string& file :
        {Utf16WithBom(LanguageFile({{"DE", "<LabelAc>Code</LabelAc>"}})), ManyUnknownElements()}) {
     auto form = MakeWith(file);
-    EXPECT_EQ(form->XmlErrorLatch, 0);
+    EXPECT_EQ(form->State().XmlErrorLatch, 0);
     EXPECT_EQ(form->LabelAc->Caption(), "Code");
   }
 }
@@ -254,7 +254,7 @@ TEST_F(Language, ParseResultGoesToTheDebuggerOutput) {
   dir_.Write("languages.xml", LanguageFile({{"DE", kGerman}}));
   auto form = apptest::MakeForm({}, &dialogs_);
   std::vector<std::string> debug;
-  form->OnDebugOutput = [&](const std::string& text) { debug.push_back(text); };
+  form->Language().OnDebugOutput = [&](const std::string& text) { debug.push_back(text); };
   form->Deutsch1->Click();
   EXPECT_EQ(debug, std::vector<std::string>{"No error"});
 }

@@ -37,7 +37,7 @@ TEST_F(Layout, StartWithoutArgumentsShowsTheVyxLayout) {
 TEST_F(Layout, EasySwitchesBetweenTheLayouts) {
   auto form = Make();
   ASSERT_TRUE(form->CheckBoxEasy->UserClick());
-  EXPECT_FALSE(form->VyxLayout);
+  EXPECT_FALSE(form->State().VyxLayout);
   EXPECT_EQ(VisibleTabs(*form), kStandardTabs);
   EXPECT_EQ(form->PageControlMain->ActivePage(), form->TabSheetConfiguration_1);
   EXPECT_EQ(form->EditParkLen->Text(), "31");
@@ -46,7 +46,7 @@ TEST_F(Layout, EasySwitchesBetweenTheLayouts) {
   EXPECT_FALSE(form->TabSheetMORVAN->Enabled());
 
   ASSERT_TRUE(form->CheckBoxEasy->UserClick());
-  EXPECT_TRUE(form->VyxLayout);
+  EXPECT_TRUE(form->State().VyxLayout);
   EXPECT_EQ(VisibleTabs(*form), kVyxTabs);
   EXPECT_EQ(form->PageControlMain->ActivePage(), form->TabSheetVyx);
 }
@@ -55,7 +55,7 @@ TEST_F(Layout, RingTypesAreRefilledWithFourEntries) {
   auto form = Make({"advanced"});
   form->ComboBoxRingType->AddItem("left over");
   form->ComboBoxRingType->SetItemIndex(4);
-  form->LayoutReset();
+  form->Layouts().LayoutReset();
   const std::vector<std::string> expected = {"Beep, 2 kHz, once", "Beep, 1 kHz, slow",
                                              "Beep, 1 kHz, medium", "Beep, 1 kHz, quick"};
   EXPECT_EQ(form->ComboBoxRingType->Items(), expected);
@@ -86,7 +86,7 @@ TEST_P(ResetMarkers, WriteButtonsEndInTheStateTheirEditorsLeave) {
   for (TComponent* c : form->ComponentList()) {
     if (c->Kind() == TComponentKind::Button) static_cast<TButton*>(c)->SetEnabled(false);
   }
-  form->LayoutReset();
+  form->Layouts().LayoutReset();
 
   for (TButton* b : {form->ButtonAlarmNr_W, form->ButtonPin_W, form->ButtonAc_W,
                      form->ButtonPark_W, form->ButtonLsVol_W, form->ButtonSari_W,
@@ -132,10 +132,10 @@ TEST_F(Layout, ResetPutsEditorsBoxesAndBarsIntoTheirInitialState) {
   form->CheckBoxMicOffMorvan->SetVisible(true);
   form->Image3->SetVisible(true);
   form->TemplateLaden->SetEnabled(false);
-  form->MiniMode = false;
-  form->LayoutReset();
+  form->State().MiniMode = false;
+  form->Layouts().LayoutReset();
 
-  EXPECT_TRUE(form->MiniMode);
+  EXPECT_TRUE(form->State().MiniMode);
   EXPECT_EQ(form->EditAc->Text(), "");
   EXPECT_EQ(form->EditStatusBar->Text(), "status");
   EXPECT_EQ(form->EditComPortConfig->Text(), "19200/8N1");
@@ -172,7 +172,7 @@ TEST_F(Layout, VyxResetCopiesCaptionsAndClearsTheBatteryDisplay) {
   form->ButtonBattery_R->SetCaption("Lesen");
   form->LabelBatteryVyx->SetCaption("Akku gut");
   form->EditBatteryVyx->SetColor(clLime);
-  form->LayoutReset();
+  form->Layouts().LayoutReset();
   EXPECT_EQ(form->LabelPhraseVyx->Caption(), "Ansage");
   EXPECT_EQ(form->ButtonBatteryVyx_R->Caption(), "Lesen");
   EXPECT_EQ(form->LabelBatteryVyx->Caption(), "");
@@ -211,9 +211,9 @@ TEST_P(Guard, AsksOnlyWithAConnectionAndAMark) {
   if (*c.markedButton) {
     static_cast<TButton*>(form->FindComponent(c.markedButton))->SetEnabled(true);
   }
-  form->LinkState = c.link;
+  form->State().LinkState = c.link;
   dialogs_.cancelAnswers.assign(c.answers.begin(), c.answers.end());
-  EXPECT_EQ(form->PendingChangesGuard(), c.expectStay);
+  EXPECT_EQ(form->Layouts().PendingChangesGuard(), c.expectStay);
   if (c.expectQuestion) {
     EXPECT_EQ(dialogs_.questions, std::vector<std::string>{"Ungeschriebene Werte!"});
   } else {

@@ -18,8 +18,8 @@ TEST(ProgramEntry, RunsTheWindowWithTheArgumentsAndTitle) {
     EXPECT_EQ(Application().MainForm, &form);
     EXPECT_EQ(Application().Title, "kavo Programmer App");
     EXPECT_TRUE(Application().MainFormOnTaskBar);
-    EXPECT_FALSE(form.VyxLayout);
-    EXPECT_EQ(form.LanguageCode, "EN");
+    EXPECT_FALSE(form.State().VyxLayout);
+    EXPECT_EQ(form.State().LanguageCode, "EN");
   });
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(ran);
@@ -55,7 +55,7 @@ TEST(ProgramEntry, APresetHelpPathIsKept) {
   apptest::TempWorkDir dir;
   apptest::ScriptedDialogs dialogs;
   dialogs.SetHelpFilePath("/opt/help/start.html");
-  ProgramMain({"p"}, dialogs, [](TFormMain& form) { form.HilfeExecute(form.Hilfe); });
+  ProgramMain({"p"}, dialogs, [](TFormMain& form) { form.Shell().HilfeExecute(form.Hilfe); });
   EXPECT_EQ(dialogs.helpOpened, std::vector<std::string>{"/opt/help/start.html"});
 }
 

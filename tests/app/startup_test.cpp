@@ -23,11 +23,11 @@ TEST_P(CommandLine, SetsTheProgramWideState) {
   const CommandLineCase& c = GetParam();
   apptest::TempWorkDir dir;
   auto form = apptest::MakeForm(c.arguments, nullptr);
-  EXPECT_EQ(form->LanguageCode, c.languageCode);
-  EXPECT_EQ(form->VariantName, c.variantName);
-  EXPECT_EQ(form->VyxLayout, c.vyxLayout);
-  EXPECT_EQ(form->LogFileFlag, c.logFile);
-  EXPECT_TRUE(form->MiniMode);
+  EXPECT_EQ(form->State().LanguageCode, c.languageCode);
+  EXPECT_EQ(form->State().VariantName, c.variantName);
+  EXPECT_EQ(form->State().VyxLayout, c.vyxLayout);
+  EXPECT_EQ(form->State().LogFileFlag, c.logFile);
+  EXPECT_TRUE(form->State().MiniMode);
   std::vector<std::string> checked;
   for (int i = 0; i < form->Sprache->ItemCount(); ++i) {
     if (form->Sprache->Items(i)->Checked()) checked.push_back(form->Sprache->Items(i)->Name());
@@ -72,9 +72,51 @@ TEST(StartUp, ItalianItemIsBroughtBackAndTimerRunsAtHundredMs) {
   EXPECT_TRUE(form->Deutsch1->Checked());
   EXPECT_EQ(form->TimerTick->Interval(), 100);
   EXPECT_FALSE(form->TimerTick->Enabled());
-  EXPECT_EQ(FormMain, form.get());
-  form.reset();
-  EXPECT_EQ(FormMain, nullptr);
+}
+
+// Two windows in one process (the batch tool drives one per cradle) keep their own
+// state: language, layout, link state and controls.
+TEST(StartUp, TwoWindowsInOneProcessKeepSeparateState) {
+  apptest::TempWorkDir dir;
+  dir.Write("languages.xml",
+            apptest::LanguageFile({{"DE", "<labelTitel>Programmierer</labelTitel>"
+                                         "<labelStatus17>Gesperrt</labelStatus17>"},
+                                   {"EN", "<labelTitel>Programmer</labelTitel>"
+                                         "<labelStatus17>Locked</labelStatus17>"}}));
+  auto german = apptest::MakeForm({}, nullptr);
+  auto english = apptest::MakeForm({"EN", "ADVANCED"}, nullptr);
+
+  EXPECT_EQ(german->State().LanguageCode, "DE");
+  EXPECT_EQ(english->State().LanguageCode, "EN");
+  EXPECT_EQ(german->Caption(), "Programmierer");
+  EXPECT_EQ(english->Caption(), "Programmer");
+  EXPECT_TRUE(german->State().VyxLayout);
+  EXPECT_FALSE(english->State().VyxLayout);
+
+  // Changing one window leaves the other as it was.
+  english->State().LinkState = TLinkState::Ready;
+  german->CheckBoxEasy->UserClick();
+  german->Franzsisch1->Click();
+  EXPECT_EQ(german->State().LanguageCode, "F");
+  EXPECT_EQ(english->State().LanguageCode, "EN");
+  EXPECT_EQ(english->Caption(), "Programmer");
+  EXPECT_FALSE(german->State().VyxLayout);
+  EXPECT_EQ(german->State().LinkState, TLinkState::Disconnected);
+  EXPECT_EQ(english->State().LinkState, TLinkState::Ready);
+
+  // A handler runs on its own window's controls and texts only.
+  english->CheckBoxTKProtokoll->SetChecked(true);
+  english->EditFeaturePack->SetText("1");
+  EXPECT_EQ(english->EditStatusBar->Text(), "Locked");
+  EXPECT_EQ(english->EditStatusBar->Color(), clRed);
+  EXPECT_NE(german->EditStatusBar->Text(), "Locked");
+  EXPECT_NE(german->EditStatusBar->Color(), clRed);
+
+  // The other window outlives the first.
+  english.reset();
+  german->CheckBoxTKProtokoll->SetChecked(true);
+  german->EditFeaturePack->SetText("1");
+  EXPECT_EQ(german->EditStatusBar->Text(), "Gesperrt");
 }
 
 TEST(StartUp, TestVariantShowsInTheRevisionCaption) {
@@ -89,7 +131,7 @@ TEST(StartUp, StartViewShowsThePortPage) {
   apptest::TempWorkDir dir;
   dir.Write("languages.xml", apptest::LanguageFile({{"DE", "<labelStatus1>Bereit</labelStatus1>"}}));
   auto form = apptest::MakeForm({"advanced"}, nullptr);
-  EXPECT_EQ(form->XmlErrorLatch, 0);
+  EXPECT_EQ(form->State().XmlErrorLatch, 0);
   EXPECT_EQ(form->PageControlMain->ActivePage(), form->TabSheetPC_COM);
   EXPECT_TRUE(form->ComboBoxComPort->Enabled());
   EXPECT_FALSE(form->SpeedButtonStart->Enabled());
@@ -103,14 +145,14 @@ TEST(StartUp, StartViewShowsThePortPage) {
   EXPECT_EQ(form->EditStatusBar->Color(), clWhite);
   EXPECT_EQ(form->EditStatusBar->Text(), "Bereit");
   EXPECT_EQ(form->RichEditDebug->Text(), "");
-  EXPECT_EQ(form->LinkState, TLinkState::Disconnected);
-  EXPECT_EQ(form->IdentifiedSerialNumber, 0);
+  EXPECT_EQ(form->State().LinkState, TLinkState::Disconnected);
+  EXPECT_EQ(form->State().IdentifiedSerialNumber, 0);
 }
 
 TEST(StartUp, MissingLanguageFileShowsTheRedNoteAndKeepsTheDescriptionTexts) {
   apptest::TempWorkDir dir;
   auto form = apptest::MakeForm({}, nullptr);
-  EXPECT_EQ(form->XmlErrorLatch, 10);
+  EXPECT_EQ(form->State().XmlErrorLatch, 10);
   EXPECT_EQ(form->EditStatusBar->Color(), clRed);
   EXPECT_EQ(form->EditStatusBar->Text(), " NOTE: languages.xml: Error: File not found");
   EXPECT_EQ(form->RichEditDebug->Text(), "NOTE: languages.xml: Error: File not found\n");
@@ -121,7 +163,7 @@ TEST(StartUp, MissingLanguageFileShowsTheRedNoteAndKeepsTheDescriptionTexts) {
   EXPECT_EQ(form->Revision->Caption(), "Kavelin VYX  3.2 ");
   // The window still works: the layout switch runs.
   ASSERT_TRUE(form->CheckBoxEasy->UserClick());
-  EXPECT_FALSE(form->VyxLayout);
+  EXPECT_FALSE(form->State().VyxLayout);
 }
 
 }  // namespace

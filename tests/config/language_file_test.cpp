@@ -173,8 +173,8 @@ protected:
 TEST_F(LanguageFile, ParsesWithoutErrorOrWarning) {
   XmlResult result;
   const CXmlNode top = Load(result);
-  EXPECT_EQ(result.code, 0) << XmlErrorText(result.code) << " at line " << result.line
-                            << ", column " << result.column;
+  EXPECT_EQ(result.code, XML_OK) << XmlErrorText(result.code) << " at line " << result.line
+                                 << ", column " << result.column;
   EXPECT_FALSE(top.IsEmpty());
 }
 

@@ -23,56 +23,61 @@ struct CodeCase {
   const char* what;
   std::string input;
   const char* top;
-  int code;
+  TXmlResultCode code;
   int line;    // 0 = not checked
   int column;  // 0 = not checked
 };
 
 TEST(XmlParse, ResultCodesForSmallInputs) {
   const CodeCase cases[] = {
-      {"plain document", "<languages/>", "languages", 0, 0, 0},
+      {"plain document", "<languages/>", "languages", XML_OK, 0, 0},
       {"top element below a declaration, other case",
-       "<?xml version=\"1.0\"?>\n<LANGUAGES><x/></LANGUAGES>", "languages", 0, 0, 0},
-      {"stray end tag after the document", "<a><b/></a>\n</c>", "a", 1, 2, 1},
-      {"several stray end tags and a comment", "<a/></b> <!-- x --> </c>", "a", 1, 1, 5},
-      {"text after the document", "<a/>\ntrailing words", "a", 2, 2, 1},
-      {"text before the document", "junk<a/>", "a", 2, 1, 1},
-      {"empty input", "", "a", 3, 0, 0},
-      {"white space only", " \r\n\t ", "a", 3, 0, 0},
-      {"byte-order mark only", "\xEF\xBB\xBF", "a", 3, 0, 0},
-      {"tag without a name", "<a><></a>", "a", 4, 1, 5},
-      {"blank after '<'", "< a/>", "a", 4, 1, 2},
-      {"end tag without a name", "<a>\n</>", "a", 5, 2, 3},
-      {"end tag names another element", "<a><b></a></b>", "a", 6, 1, 9},
-      {"truncated: element left open", "<a><b></b>", "a", 6, 0, 0},
-      {"end tag with nothing open", "</a>", "a", 6, 0, 0},
-      {"comment not closed", "<a><!-- x</a>", "a", 7, 0, 0},
-      {"CDATA not closed", "<a><![CDATA[x</a>", "a", 7, 0, 0},
-      {"processing instruction not closed", "<a><?pi x</a>", "a", 7, 0, 0},
-      {"attribute without value", "<a x></a>", "a", 8, 0, 0},
-      {"unquoted attribute value", "<a x=1/>", "a", 8, 0, 0},
-      {"truncated inside a tag", "<a><b", "a", 8, 0, 0},
-      {"truncated inside an end tag", "<a>x</a", "a", 8, 0, 0},
-      {"NUL character", std::string("<a>x\0y</a>", 10), "a", 8, 1, 5},
-      {"comment only", "<!-- nothing -->", "a", 9, 0, 0},
-      {"declaration only", "<?xml version=\"1.0\"?>", "a", 9, 0, 0},
-      {"other top element", "<wurzel/>", "languages", 11, 0, 0},
-      {"top element only nested", "<x><languages/></x>", "languages", 11, 0, 0},
-      {"unknown entity in text", "<a>\n  &foo;</a>", "a", 12, 2, 3},
-      {"bare ampersand", "<a>A & B</a>", "a", 12, 1, 6},
-      {"unknown entity in attribute", "<a v='&bar;'/>", "a", 12, 1, 7},
-      {"reference to a forbidden character", "<a>&#0;</a>", "a", 12, 0, 0},
-      {"reference beyond Unicode", "<a>&#x110000;</a>", "a", 12, 0, 0},
-      {"malformed UTF-8", "<a>\xC3(</a>", "a", 13, 1, 4},
-      {"overlong UTF-8", "<a>\xC0\xAF</a>", "a", 13, 0, 0},
-      {"UTF-8 surrogate", "<a>\xED\xA0\x80</a>", "a", 13, 0, 0},
-      {"UTF-16 with odd length", std::string("\xFF\xFE<\0a\0/\0>\0x", 11), "a", 13, 0, 0},
-      {"UTF-16 lone surrogate", std::string("\xFF\xFE<\0a\0>\0\x00\xD8<\0/\0a\0>\0", 18), "a", 13,
-       0, 0},
+       "<?xml version=\"1.0\"?>\n<LANGUAGES><x/></LANGUAGES>", "languages", XML_OK, 0, 0},
+      {"stray end tag after the document",
+       "<a><b/></a>\n</c>", "a", XML_WARN_UNMATCHED_END_TAG, 2, 1},
+      {"several stray end tags and a comment",
+       "<a/></b> <!-- x --> </c>", "a", XML_WARN_UNMATCHED_END_TAG, 1, 5},
+      {"text after the document", "<a/>\ntrailing words", "a", XML_WARN_NO_XML_TAG, 2, 1},
+      {"text before the document", "junk<a/>", "a", XML_WARN_NO_XML_TAG, 1, 1},
+      {"empty input", "", "a", XML_NO_DATA, 0, 0},
+      {"white space only", " \r\n\t ", "a", XML_NO_DATA, 0, 0},
+      {"byte-order mark only", "\xEF\xBB\xBF", "a", XML_NO_DATA, 0, 0},
+      {"tag without a name", "<a><></a>", "a", XML_MISSING_START_TAG_NAME, 1, 5},
+      {"blank after '<'", "< a/>", "a", XML_MISSING_START_TAG_NAME, 1, 2},
+      {"end tag without a name", "<a>\n</>", "a", XML_MISSING_END_TAG_NAME, 2, 3},
+      {"end tag names another element", "<a><b></a></b>", "a", XML_UNMATCHED_END_TAG, 1, 9},
+      {"truncated: element left open", "<a><b></b>", "a", XML_UNMATCHED_END_TAG, 0, 0},
+      {"end tag with nothing open", "</a>", "a", XML_UNMATCHED_END_TAG, 0, 0},
+      {"comment not closed", "<a><!-- x</a>", "a", XML_UNMATCHED_CLEAR_TAG_END, 0, 0},
+      {"CDATA not closed", "<a><![CDATA[x</a>", "a", XML_UNMATCHED_CLEAR_TAG_END, 0, 0},
+      {"processing instruction not closed",
+       "<a><?pi x</a>", "a", XML_UNMATCHED_CLEAR_TAG_END, 0, 0},
+      {"attribute without value", "<a x></a>", "a", XML_UNEXPECTED_TOKEN, 0, 0},
+      {"unquoted attribute value", "<a x=1/>", "a", XML_UNEXPECTED_TOKEN, 0, 0},
+      {"truncated inside a tag", "<a><b", "a", XML_UNEXPECTED_TOKEN, 0, 0},
+      {"truncated inside an end tag", "<a>x</a", "a", XML_UNEXPECTED_TOKEN, 0, 0},
+      {"NUL character", std::string("<a>x\0y</a>", 10), "a", XML_UNEXPECTED_TOKEN, 1, 5},
+      {"comment only", "<!-- nothing -->", "a", XML_NO_ELEMENTS, 0, 0},
+      {"declaration only", "<?xml version=\"1.0\"?>", "a", XML_NO_ELEMENTS, 0, 0},
+      {"other top element", "<wurzel/>", "languages", XML_FIRST_TAG_NOT_FOUND, 0, 0},
+      {"top element only nested",
+       "<x><languages/></x>", "languages", XML_FIRST_TAG_NOT_FOUND, 0, 0},
+      {"unknown entity in text", "<a>\n  &foo;</a>", "a", XML_UNKNOWN_ENTITY, 2, 3},
+      {"bare ampersand", "<a>A & B</a>", "a", XML_UNKNOWN_ENTITY, 1, 6},
+      {"unknown entity in attribute", "<a v='&bar;'/>", "a", XML_UNKNOWN_ENTITY, 1, 7},
+      {"reference to a forbidden character", "<a>&#0;</a>", "a", XML_UNKNOWN_ENTITY, 0, 0},
+      {"reference beyond Unicode", "<a>&#x110000;</a>", "a", XML_UNKNOWN_ENTITY, 0, 0},
+      {"malformed UTF-8", "<a>\xC3(</a>", "a", XML_CONVERSION_ERROR, 1, 4},
+      {"overlong UTF-8", "<a>\xC0\xAF</a>", "a", XML_CONVERSION_ERROR, 0, 0},
+      {"UTF-8 surrogate", "<a>\xED\xA0\x80</a>", "a", XML_CONVERSION_ERROR, 0, 0},
+      {"UTF-16 with odd length",
+       std::string("\xFF\xFE<\0a\0/\0>\0x", 11), "a", XML_CONVERSION_ERROR, 0, 0},
+      {"UTF-16 lone surrogate",
+       std::string("\xFF\xFE<\0a\0>\0\x00\xD8<\0/\0a\0>\0", 18), "a", XML_CONVERSION_ERROR, 0, 0},
   };
   for (const CodeCase& c : cases) {
     SCOPED_TRACE(c.what);
-    XmlResult result{99, 99, 99};
+    XmlResult result{static_cast<TXmlResultCode>(99), 99, 99};
     const CXmlNode top = Parse(c.input, c.top, result);
     EXPECT_EQ(result.code, c.code) << XmlErrorText(result.code);
     if (c.line != 0) {
@@ -81,7 +86,7 @@ TEST(XmlParse, ResultCodesForSmallInputs) {
     if (c.column != 0) {
       EXPECT_EQ(result.column, c.column);
     }
-    if (c.code <= 2) {
+    if (c.code <= XML_WARN_NO_XML_TAG) {
       ASSERT_FALSE(top.IsEmpty());
       std::string name = top.Name();
       for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -95,12 +100,12 @@ TEST(XmlParse, ResultCodesForSmallInputs) {
 TEST(XmlParse, WarningsKeepTheDocument) {
   XmlResult result;
   CXmlNode top = Parse("<a><b v='1'>text</b></a></a>", "a", result);
-  ASSERT_EQ(result.code, 1);
+  ASSERT_EQ(result.code, XML_WARN_UNMATCHED_END_TAG);
   EXPECT_EQ(top.Child("b").Attribute("v").value_or(""), "1");
   EXPECT_EQ(top.Child("b").Fragment(0), "text");
 
   top = Parse("stray<a><b v='2'/></a>", "A", result);
-  ASSERT_EQ(result.code, 2);
+  ASSERT_EQ(result.code, XML_WARN_NO_XML_TAG);
   EXPECT_EQ(top.Child("B").Attribute("V").value_or(""), "2");
 }
 
@@ -168,7 +173,8 @@ TEST(XmlParse, Encodings) {
   } cases[] = {
       {"UTF-8", xml},
       {"UTF-8 with BOM", "\xEF\xBB\xBF" + xml},
-      {"UTF-8 with BOM and declaration", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + xml},
+      {"UTF-8 with BOM and declaration",
+       "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + xml},
       {"UTF-16 LE with BOM", utf16(false, true)},
       {"UTF-16 BE with BOM", utf16(true, true)},
       {"UTF-16 LE without BOM", utf16(false, false)},
@@ -178,7 +184,7 @@ TEST(XmlParse, Encodings) {
     SCOPED_TRACE(c.what);
     XmlResult result;
     const CXmlNode top = Parse(c.bytes, "L", result);
-    ASSERT_EQ(result.code, 0) << XmlErrorText(result.code);
+    ASSERT_EQ(result.code, XML_OK) << XmlErrorText(result.code);
     EXPECT_EQ(top.Fragment(0), text);
     EXPECT_EQ(top.Attribute("n").value_or("none"), text);
   }
@@ -192,7 +198,7 @@ TEST(XmlNode, CaseInsensitiveLookups) {
       "<Language NAME='en'><labelac>Code EN</labelac><Empty attr=''/></Language>"
       "</languages>",
       "Languages", result);
-  ASSERT_EQ(result.code, 0);
+  ASSERT_EQ(result.code, XML_OK);
   EXPECT_EQ(top.Child("LANGUAGE").Attribute("name").value_or(""), "DE");
   EXPECT_EQ(top.ChildWith("language", "name", "de").Child("LABELAC").Fragment(0), "Code");
   EXPECT_EQ(top.ChildWith("LANGUAGE", "Name", "EN").Child("LabelAc").Fragment(0), "Code EN");
@@ -214,7 +220,7 @@ TEST(XmlNode, Fragments) {
       "<l>\n   first line  \n<br/>second &amp; &lt;more&gt;<Hint>h</Hint>"
       "<![CDATA[ <raw> ]]><!-- no fragment --></l>",
       "l", result);
-  ASSERT_EQ(result.code, 0);
+  ASSERT_EQ(result.code, XML_OK);
   ASSERT_EQ(top.FragmentCount(), 3);
   EXPECT_EQ(top.Fragment(0), "first line");
   EXPECT_EQ(top.Fragment(1), "second & <more>");
@@ -235,7 +241,7 @@ TEST(XmlNode, Fragments) {
 TEST(XmlNode, EmptyHandlesFailEveryLookup) {
   XmlResult result;
   const CXmlNode failed = Parse("<a>", "a", result);
-  ASSERT_NE(result.code, 0);
+  ASSERT_NE(result.code, XML_OK);
   for (CXmlNode empty : {CXmlNode(), failed, Parse("<a/>", "a", result).Child("missing")}) {
     EXPECT_TRUE(empty.IsEmpty());
     EXPECT_EQ(empty.Name(), "");
@@ -275,7 +281,7 @@ TEST(XmlParse, ManyUnknownElementsAreRead) {
   xml += "<language name='EN'><labelTitel>T</labelTitel></language></languages>";
   XmlResult result;
   const CXmlNode top = Parse(xml, "languages", result);
-  ASSERT_EQ(result.code, 0);
+  ASSERT_EQ(result.code, XML_OK);
   EXPECT_EQ(top.Children().size(), 5001u);
   EXPECT_EQ(top.ChildWith("language", "name", "en").Child("labeltitel").Fragment(0), "T");
 }
@@ -289,10 +295,10 @@ TEST(XmlParse, DeepNestingIsRefused) {
     XmlResult result;
     const CXmlNode top = Parse(xml, "e", result);
     if (depth <= 256) {
-      EXPECT_EQ(result.code, 0);
+      EXPECT_EQ(result.code, XML_OK);
       EXPECT_FALSE(top.IsEmpty());
     } else {
-      EXPECT_EQ(result.code, 8);
+      EXPECT_EQ(result.code, XML_UNEXPECTED_TOKEN);
       EXPECT_EQ(result.line, 1);
       EXPECT_EQ(result.column, 1 + 3 * 256);  // the 257th start tag
       EXPECT_TRUE(top.IsEmpty());
@@ -311,13 +317,13 @@ TEST(XmlParse, TruncatedDocumentsAreErrors) {
     SCOPED_TRACE(length);
     XmlResult result;
     const CXmlNode top = XmlParseBuffer(xml.data(), length, "languages", result);
-    EXPECT_GE(result.code, 3);
-    EXPECT_LE(result.code, 13);
+    EXPECT_GE(result.code, XML_NO_DATA);
+    EXPECT_LE(result.code, XML_CONVERSION_ERROR);
     EXPECT_TRUE(top.IsEmpty());
   }
   XmlResult result;
   EXPECT_FALSE(Parse(xml, "languages", result).IsEmpty());
-  EXPECT_EQ(result.code, 0);
+  EXPECT_EQ(result.code, XML_OK);
 }
 
 TEST(XmlParse, RandomBytesNeverCrash) {
@@ -328,9 +334,9 @@ TEST(XmlParse, RandomBytesNeverCrash) {
     if (round % 2 == 0 && !bytes.empty()) bytes[0] = '<';
     XmlResult result;
     const CXmlNode top = Parse(bytes, "", result);
-    EXPECT_GE(result.code, 0);
-    EXPECT_LE(result.code, 13);
-    EXPECT_EQ(top.IsEmpty(), result.code > 2);
+    EXPECT_GE(result.code, XML_OK);
+    EXPECT_LE(result.code, XML_CONVERSION_ERROR);
+    EXPECT_EQ(top.IsEmpty(), result.code > XML_WARN_NO_XML_TAG);
   }
 }
 
@@ -358,22 +364,22 @@ TEST_F(XmlParseFileTest, FileCases) {
   }
   const struct {
     std::string path;
-    int code;
+    TXmlResultCode code;
   } cases[] = {
-      {good, 0},
-      {(dir_ / "missing.xml").string(), 10},
-      {dir_.string(), 10},
-      {"", 10},
-      {empty, 3},
-      {huge, 3},
+      {good, XML_OK},
+      {(dir_ / "missing.xml").string(), XML_FILE_NOT_FOUND},
+      {dir_.string(), XML_FILE_NOT_FOUND},
+      {"", XML_FILE_NOT_FOUND},
+      {empty, XML_NO_DATA},
+      {huge, XML_NO_DATA},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    XmlResult result{99, 99, 99};
+    XmlResult result{static_cast<TXmlResultCode>(99), 99, 99};
     const CXmlNode top = XmlParseFile(c.path, "LANGUAGES", result);
     EXPECT_EQ(result.code, c.code);
-    EXPECT_EQ(top.IsEmpty(), c.code != 0);
-    if (c.code != 0) {
+    EXPECT_EQ(top.IsEmpty(), c.code != XML_OK);
+    if (c.code != XML_OK) {
       EXPECT_EQ(result.line, 0);
       EXPECT_EQ(result.column, 0);
     }

@@ -61,7 +61,7 @@ protected:
 
 TEST_F(XmlWriteTest, GoldenBytes) {
   const auto path = dir_ / "out.xml";
-  ASSERT_EQ(XmlWriteFile(Sample(), path.string()), 0);
+  ASSERT_EQ(XmlWriteFile(Sample(), path.string()), XML_OK);
   const std::string golden =
       ReadAll(std::filesystem::path(KAVO_SOURCE_DIR) / "tests/config/golden/writer_layout.xml");
   ASSERT_FALSE(golden.empty());
@@ -73,11 +73,11 @@ TEST_F(XmlWriteTest, AnyNodeWritesTheWholeDocument) {
   CXmlNode root = XmlCreateDocument("r");
   CXmlNode leaf = root.AddChild("a").AddChild("b");
   const auto path = dir_ / "any.xml";
-  ASSERT_EQ(XmlWriteFile(leaf, path.string()), 0);
+  ASSERT_EQ(XmlWriteFile(leaf, path.string()), XML_OK);
   EXPECT_EQ(ReadAll(path),
             "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<r>\n\t<a>\n\t\t<b/>\n\t</a>\n</r>\n");
 
-  ASSERT_EQ(XmlWriteFile(XmlCreateDocument("alone"), path.string()), 0);
+  ASSERT_EQ(XmlWriteFile(XmlCreateDocument("alone"), path.string()), XML_OK);
   EXPECT_EQ(ReadAll(path), "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<alone/>\n");
 }
 
@@ -89,10 +89,10 @@ TEST_F(XmlWriteTest, RoundTripKeepsValues) {
     root.AddChild("v" + std::to_string(i)).AddAttribute("value", values[i]);
   }
   const auto path = dir_ / "round.xml";
-  ASSERT_EQ(XmlWriteFile(root, path.string()), 0);
+  ASSERT_EQ(XmlWriteFile(root, path.string()), XML_OK);
   XmlResult result;
   const CXmlNode read = XmlParseFile(path.string(), "wurzelkavelin", result);
-  ASSERT_EQ(result.code, 0) << XmlErrorText(result.code);
+  ASSERT_EQ(result.code, XML_OK) << XmlErrorText(result.code);
   for (std::size_t i = 0; i < std::size(values); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(read.Child("V" + std::to_string(i)).Attribute("VALUE"),
@@ -104,14 +104,14 @@ TEST_F(XmlWriteTest, ParsedDocumentIsWrittenBack) {
   XmlResult result;
   const std::string xml = "<l><a x='1'>text &amp; more</a><b>one<br/>two</b><!-- gone --></l>";
   const CXmlNode top = XmlParseBuffer(xml.data(), xml.size(), "l", result);
-  ASSERT_EQ(result.code, 0);
+  ASSERT_EQ(result.code, XML_OK);
   const auto path = dir_ / "parsed.xml";
-  ASSERT_EQ(XmlWriteFile(top.Child("b"), path.string()), 0);
+  ASSERT_EQ(XmlWriteFile(top.Child("b"), path.string()), XML_OK);
   EXPECT_EQ(ReadAll(path),
             "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<l>\n"
             "\t<a x=\"1\">text &amp; more</a>\n\t<b>\n\t\tone\n\t\t<br/>\n\t\ttwo\n\t</b>\n</l>\n");
   const CXmlNode again = XmlParseFile(path.string(), "l", result);
-  ASSERT_EQ(result.code, 0);
+  ASSERT_EQ(result.code, XML_OK);
   EXPECT_EQ(again.Child("b").JoinedFragments(), "one\ntwo");
   EXPECT_EQ(again.Child("a").Fragment(0), "text & more");
 }
@@ -129,7 +129,7 @@ TEST_F(XmlWriteTest, BuilderRefusesBadNamesAndReplacesAttributes) {
   root.AddAttribute("VALUE", "2");
   EXPECT_EQ(root.Attribute("value"), std::optional<std::string>("2"));
   const auto path = dir_ / "b.xml";
-  ASSERT_EQ(XmlWriteFile(root, path.string()), 0);
+  ASSERT_EQ(XmlWriteFile(root, path.string()), XML_OK);
   EXPECT_EQ(ReadAll(path),
             "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<r Value=\"2\"/>\n");
 }
@@ -143,9 +143,10 @@ TEST_F(XmlWriteTest, CannotOpen) {
   };
   for (const std::string& path : cases) {
     SCOPED_TRACE(path);
-    EXPECT_EQ(XmlWriteFile(Sample(), path), 14);
+    EXPECT_EQ(XmlWriteFile(Sample(), path), XML_CANNOT_OPEN_FOR_WRITING);
   }
-  EXPECT_EQ(XmlWriteFile(CXmlNode(), (dir_ / "empty.xml").string()), 14);
+  EXPECT_EQ(XmlWriteFile(CXmlNode(), (dir_ / "empty.xml").string()),
+            XML_CANNOT_OPEN_FOR_WRITING);
   EXPECT_EQ(Files(), std::vector<std::string>{"sub"});
 }
 
@@ -153,7 +154,7 @@ TEST_F(XmlWriteTest, ReplacesAnExistingFileWhole) {
   const auto path = dir_ / "config.xml";
   std::ofstream(path, std::ios::binary) << std::string(10000, 'x');
   ::chmod(path.c_str(), 0640);
-  ASSERT_EQ(XmlWriteFile(XmlCreateDocument("short"), path.string()), 0);
+  ASSERT_EQ(XmlWriteFile(XmlCreateDocument("short"), path.string()), XML_OK);
   EXPECT_EQ(ReadAll(path), "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<short/>\n");
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
@@ -166,7 +167,7 @@ TEST_F(XmlWriteTest, FollowsSymbolicLinks) {
   const auto link = dir_ / "link.xml";
   std::ofstream(real, std::ios::binary) << "old";
   std::filesystem::create_symlink(real, link);
-  ASSERT_EQ(XmlWriteFile(XmlCreateDocument("n"), link.string()), 0);
+  ASSERT_EQ(XmlWriteFile(XmlCreateDocument("n"), link.string()), XML_OK);
   EXPECT_TRUE(std::filesystem::is_symlink(link));
   EXPECT_EQ(ReadAll(real), "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<n/>\n");
 }
@@ -175,7 +176,7 @@ TEST_F(XmlWriteTest, FollowsSymbolicLinks) {
 // write still succeeds.
 TEST_F(XmlWriteTest, LongFileName) {
   const auto path = dir_ / (std::string(250, 'n') + ".xml");
-  ASSERT_EQ(XmlWriteFile(XmlCreateDocument("long"), path.string()), 0);
+  ASSERT_EQ(XmlWriteFile(XmlCreateDocument("long"), path.string()), XML_OK);
   EXPECT_EQ(ReadAll(path), "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<long/>\n");
   EXPECT_EQ(Files().size(), 1u);
 }
@@ -197,11 +198,11 @@ TEST_F(XmlWriteTest, FailedWriteKeepsThePreviousFile) {
   rlimit small = saved;
   small.rlim_cur = 1000;
   ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int code = XmlWriteFile(root, path.string());
+  const TXmlResultCode code = XmlWriteFile(root, path.string());
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
 
-  EXPECT_EQ(code, 15);
+  EXPECT_EQ(code, XML_CANNOT_WRITE);
   EXPECT_EQ(ReadAll(path), previous);
   EXPECT_EQ(Files(), std::vector<std::string>{"config.xml"});
 }

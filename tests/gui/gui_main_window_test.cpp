@@ -35,7 +35,7 @@
 #include "gui-qt/qt_language.h"
 #include "gui-qt/qt_view.h"
 #include "gui_support.h"
-#include "ui/form_main.h"
+#include "app/form_main.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ TEST_F(MainWindowTest, HintsAreTooltipsAndStatusLineColoursFollowTheModel) {
   auto* status = qobject_cast<QLineEdit*>(view->WidgetOf("EditStatusBar"));
   ASSERT_NE(status, nullptr);
   for (const Case& c : cases) {
-    form->ShowStatus("status " + std::to_string(c.color), c.color);
+    form->Shell().ShowStatus("status " + std::to_string(c.color), c.color);
     view->Refresh();
     EXPECT_EQ(status->palette().color(QPalette::Base), c.shown) << c.color;
     EXPECT_EQ(status->text().toStdString(), "status " + std::to_string(c.color));
@@ -207,7 +207,7 @@ TEST_F(MainWindowTest, StartShowsOnlyThePortAndVyxTabs) {
 
 TEST_F(MainWindowTest, EasyShowsTheSevenStandardTabsAndBack) {
   ClickEasy();
-  EXPECT_FALSE(form->VyxLayout);
+  EXPECT_FALSE(form->State().VyxLayout);
   const std::set<std::string> standard(kStandardTabs.begin(), kStandardTabs.end());
   EXPECT_EQ(VisibleTabs(), standard);
   EXPECT_EQ(Tabs()->currentWidget(), view->WidgetOf("TabSheetConfiguration_1"));
@@ -215,7 +215,7 @@ TEST_F(MainWindowTest, EasyShowsTheSevenStandardTabsAndBack) {
   EXPECT_TRUE(qobject_cast<QCheckBox*>(view->WidgetOf("CheckBoxEasy"))->isChecked());
 
   ClickEasy();
-  EXPECT_TRUE(form->VyxLayout);
+  EXPECT_TRUE(form->State().VyxLayout);
   const std::set<std::string> start(kStartTabs.begin(), kStartTabs.end());
   EXPECT_EQ(VisibleTabs(), start);
   EXPECT_EQ(Tabs()->currentWidget(), view->WidgetOf("TabSheetVyx"));
@@ -265,7 +265,7 @@ TEST_F(MainWindowTest, LanguageSwitchChangesTheCaptions) {
   };
   const Shown german = shown();
   SwitchLanguage("Englisch1");
-  EXPECT_EQ(form->LanguageCode, "EN");
+  EXPECT_EQ(form->State().LanguageCode, "EN");
   EXPECT_TRUE(view->ActionOf("Englisch1")->isChecked());
   EXPECT_FALSE(view->ActionOf("Deutsch1")->isChecked());
   const Shown english = shown();
@@ -415,7 +415,7 @@ TEST_F(MainWindowTest, SavesAScreenshotOfEveryPage) {
     }
     ASSERT_NE(language, nullptr) << "unknown language code " << code;
     SwitchLanguage(language->item);
-    ASSERT_EQ(form->LanguageCode, code);
+    ASSERT_EQ(form->State().LanguageCode, code);
 
     const QString folder = QString::fromStdString(ScreenshotFolder() + "/" + code);
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -440,13 +440,13 @@ TEST_F(MainWindowTest, SavesAScreenshotOfEveryPage) {
     };
 
     // The Vyx layout: its own page and the port page.
-    if (!form->VyxLayout) ClickEasy();
+    if (!form->State().VyxLayout) ClickEasy();
     save(form->TabSheetPC_COM);
     save(form->TabSheetVyx);
 
     // The standard layout with everything the dialogue may show.
     ClickEasy();
-    ASSERT_FALSE(form->VyxLayout);
+    ASSERT_FALSE(form->State().VyxLayout);
     for (const char* name : kRevealed) {
       auto* control = dynamic_cast<TControl*>(form->FindComponent(name));
       ASSERT_NE(control, nullptr) << name;

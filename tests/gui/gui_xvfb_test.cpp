@@ -14,16 +14,18 @@
 
 #include <dlfcn.h>
 
+// The program's headers before Xlib's, whose macros (Status, None, ...) would rename
+// the program's own members.
+#include "app/form_main.h"
+#include "gui-qt/qt_dialogs.h"
+#include "gui-qt/qt_view.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <memory>
 #include <string>
-
-#include "gui-qt/qt_dialogs.h"
-#include "gui-qt/qt_view.h"
-#include "ui/form_main.h"
 
 namespace {
 
@@ -100,7 +102,7 @@ TEST(XvfbWindow, RealXInputReachesTheModel) {
   ASSERT_FALSE(form.CheckBoxEasy->Checked());
   xtest.Click(easy->mapToGlobal(QPoint(8, easy->height() / 2)));
   EXPECT_TRUE(QTest::qWaitFor([&] { return form.CheckBoxEasy->Checked(); }, 10000));
-  EXPECT_FALSE(form.VyxLayout);
+  EXPECT_FALSE(form.State().VyxLayout);
   auto* tabs = qobject_cast<QTabWidget*>(view.WidgetOf("PageControlMain"));
   EXPECT_EQ(tabs->currentWidget(), view.WidgetOf("TabSheetConfiguration_1"));
 

@@ -300,11 +300,13 @@ TEST(TerminalLoader, FixedAnswersAndTheConnectionMode) {
   EXPECT_EQ(loader.StartTick(), 0u);
   EXPECT_EQ(loader.Api(), nullptr);
 
-  ASSERT_EQ(GetConnectionMode(), TConnectionMode::Mini);
+  ASSERT_EQ(loader.Mode(), TConnectionMode::Mini);
   EXPECT_EQ(loader.GetBaudRate(), 19200u);
-  SetConnectionMode(TConnectionMode::Normal);
+  loader.SetMode(TConnectionMode::Normal);
   EXPECT_EQ(loader.GetBaudRate(), 9600u);
-  SetConnectionMode(TConnectionMode::Mini);
+  CMyLoader other;  // each connection has its own mode
+  EXPECT_EQ(other.GetBaudRate(), 19200u);
+  loader.SetMode(TConnectionMode::Mini);
   EXPECT_EQ(loader.GetBaudRate(), 19200u);
 }
 

@@ -76,9 +76,9 @@ public:
     v = value;
   }
   const char* GetName() override { return "Script"; }
-  std::int32_t Setup(const CXmlNode&, IMainPrgApi* a) override {
+  TDownloadStatus Setup(const CXmlNode&, IMainPrgApi* a) override {
     api = a;
-    return 0;
+    return DL_OK;
   }
 
   std::vector<std::string> Lines() {

@@ -1,5 +1,5 @@
-// Small rules the editors share: the modulo-11 check character and the two ways a
-// text becomes a number.
+// Small rules the editors share, free of the controls: the modulo-11 check character
+// and the two ways a text becomes a number.
 #pragma once
 
 #include <optional>

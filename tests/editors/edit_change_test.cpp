@@ -1,7 +1,7 @@
 // The edit-change rule and the editors built on it.
 #include <gtest/gtest.h>
 
-#include "app_test_support.h"
+#include "app/app_test_support.h"
 
 namespace {
 

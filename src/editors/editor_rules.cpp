@@ -1,4 +1,4 @@
-#include "ui/editor_rules.h"
+#include "editors/editor_rules.h"
 
 #include <cctype>
 #include <climits>

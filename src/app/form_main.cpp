@@ -1,0 +1,87 @@
+// TFormMain: composing the features, wiring their event tables and the start sequence.
+#include "app/form_main.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "ui/event_table.h"
+#include "ui/form_desc.h"
+
+TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
+    : TForm(owner, "FormMain"),
+      dialogs_(start.dialogs ? *start.dialogs : silentDialogs_),
+      clock_(start.clock ? *start.clock : steadyClock_),
+      trace_(*this, state_, clock_),
+      shell_(*this, state_, dialogs_, trace_),
+      language_(*this, *this, state_, start.dataFolders),
+      layouts_(*this, *this, state_, language_, dialogs_),
+      link_(*this, state_, language_.Texts(), shell_, trace_, clock_),
+      connection_(*this, *this, state_, language_, shell_, layouts_, trace_, link_, clock_),
+      tick_(*this, *this, state_, language_, shell_, layouts_, trace_, link_, connection_, clock_),
+      identityEditors_(EditorContext()),
+      numberEditors_(EditorContext()),
+      optionEditors_(EditorContext()),
+      protocolEditors_(EditorContext()) {
+  language_.OnDebugOutput = start.debugOutput;
+  link_.OnDebugOutput = start.debugOutput;
+  SetFileDialogProvider(&dialogs_);
+
+  // The window itself: white, centred, hints on; the controls from the description.
+  SetClientSize(formdesc::kClientWidth, formdesc::kClientHeight);
+  SetPosition(TPosition::poScreenCenter);
+  SetColor(clWhite);
+  SetShowHint(true);
+  BuildMainControls(*this, *this);
+  WireFeatures();
+
+  // The text table starts with every text empty (the catalogue builds it that way).
+  TimerTick->SetInterval(100);
+  state_.VariantName = "Kavelin VYX";
+  Deutsch1->SetEnabled(true);
+  Deutsch1->SetVisible(true);
+  Deutsch1->SetChecked(true);
+  Italienisch1->SetEnabled(true);
+  Italienisch1->SetVisible(true);
+  Italienisch1->SetChecked(false);
+
+  shell_.ReadCommandLine(start.arguments);
+  language_.LoadLanguage(state_.LanguageCode);
+  layouts_.LayoutReset();
+  trace_.ApplyLogging();
+  shell_.StartView();
+}
+
+TFormMain::~TFormMain() {
+  // No worker thread outlives the window, and the log file is closed.
+  link_.ClosePort();
+}
+
+TEditorContext TFormMain::EditorContext() {
+  return TEditorContext{*this, state_, language_.Texts(), dialogs_, shell_};
+}
+
+void TFormMain::WireFeatures() {
+  std::vector<std::string> unwired;
+  const auto wire = [&](auto& feature, const auto& table) {
+    for (std::string& row : WireEvents(*this, feature, table)) {
+      unwired.push_back(std::move(row));
+    }
+  };
+  wire(shell_, kShellEvents);
+  wire(trace_, kTraceEvents);
+  wire(connection_, kConnectionEvents);
+  wire(tick_, kDialogueTickEvents);
+  wire(language_, kLanguageCatalogueEvents);
+  wire(layouts_, kLayoutEvents);
+  wire(identityEditors_, kIdentityEditorEvents);
+  wire(numberEditors_, kNumberEditorEvents);
+  wire(optionEditors_, kOptionEditorEvents);
+  wire(protocolEditors_, kProtocolEditorEvents);
+  // A row that names no component of the description is a mistake in the program, not
+  // in anything the technician did: stop at once rather than run with a dead control.
+  if (!unwired.empty()) {
+    std::string text = "Event table rows without a component or event:";
+    for (const std::string& row : unwired) text += " " + row;
+    throw std::logic_error(text);
+  }
+}

@@ -1,0 +1,107 @@
+// The main window of the programmer as a toolkit-free model.
+//
+// TFormMain is the window (a TForm that owns every component) and its controls struct
+// (TMainControls: EditAc, ButtonAc_W, ... by name). Its behaviour lives in the features
+// it composes, each in its own folder with a header that lists its handlers and the
+// table of which control event runs which:
+//   ui/        TShell (command line, start view, status line, trace, help),
+//              TLayouts (layouts, layout reset, Easy, pending-changes guard),
+//              TLanguageCatalogue (languages.xml, text table, language menu);
+//   editors/   TIdentityEditors, TNumberEditors, TOptionEditors, TProtocolEditors;
+//   dialogue/  TTrace (trace, answer window, log file), TLink (engine objects, sending),
+//              TConnection (port search, start button, close, Exit), TDialogueTick.
+// Each feature is built from references to what it uses; the window wires their tables
+// once its components exist. A control whose feature does not handle it has no handler.
+//
+// The Qt window builds one widget per component of ComponentList(), forwards the
+// technician's input through the controls' User... entry points, ticks TimerTick, and
+// implements IDialogs.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dialogue/clock.h"
+#include "dialogue/connection.h"
+#include "dialogue/link.h"
+#include "dialogue/tick.h"
+#include "dialogue/trace.h"
+#include "editors/identities.h"
+#include "editors/numbers.h"
+#include "editors/options.h"
+#include "editors/protocol.h"
+#include "ui/dialogs.h"
+#include "ui/language.h"
+#include "ui/layout.h"
+#include "ui/main_controls.h"
+#include "ui/program_state.h"
+#include "ui/shell.h"
+
+class TFormMain : public TForm, public TMainControls {
+public:
+  /// What the window needs from the program entry.
+  struct TStartContext {
+    /// The command-line arguments without the program name.
+    std::vector<std::string> arguments;
+    /// The technician's side of the dialogs; nullptr = answer nothing (TSilentDialogs).
+    IDialogs* dialogs = nullptr;
+    /// Folders searched for data files (languages.xml) after the current directory,
+    /// in order; the program entry fills them from the program's own location.
+    std::vector<std::string> dataFolders;
+    /// Where texts for the platform debugger go (the language file's parse result,
+    /// "Wait on terminate"); empty = nowhere.
+    std::function<void(const std::string&)> debugOutput;
+    /// The clock of the dialogue and its blocking waits; nullptr = the steady clock.
+    IClock* clock = nullptr;
+  };
+
+  /// Builds the window from the form description, wires the features' event tables and
+  /// runs the start sequence (command line, language, layout reset, start view).
+  TFormMain(TComponent* owner, const TStartContext& start);
+  ~TFormMain() override;
+
+  TFormMain(const TFormMain&) = delete;
+  TFormMain& operator=(const TFormMain&) = delete;
+
+  /// The program-wide state of this window.
+  TProgramState& State() { return state_; }
+  const TProgramState& State() const { return state_; }
+  /// The dialogs of this window (never nullptr).
+  IDialogs& Dialogs() const { return dialogs_; }
+
+  // ---- The features. ----
+  TShell& Shell() { return shell_; }
+  TTrace& Trace() { return trace_; }
+  TLink& Link() { return link_; }
+  TConnection& Connection() { return connection_; }
+  TDialogueTick& Tick() { return tick_; }
+  TLanguageCatalogue& Language() { return language_; }
+  const TLanguageCatalogue& Language() const { return language_; }
+  TLayouts& Layouts() { return layouts_; }
+  TIdentityEditors& IdentityEditors() { return identityEditors_; }
+  TNumberEditors& NumberEditors() { return numberEditors_; }
+  TOptionEditors& OptionEditors() { return optionEditors_; }
+  TProtocolEditors& ProtocolEditors() { return protocolEditors_; }
+
+private:
+  TEditorContext EditorContext();
+  void WireFeatures();
+
+  TSilentDialogs silentDialogs_;
+  IDialogs& dialogs_;
+  TSteadyClock steadyClock_;
+  IClock& clock_;
+  TProgramState state_;
+  TTrace trace_;
+  TShell shell_;
+  TLanguageCatalogue language_;
+  TLayouts layouts_;
+  TLink link_;
+  TConnection connection_;
+  TDialogueTick tick_;
+  TIdentityEditors identityEditors_;
+  TNumberEditors numberEditors_;
+  TOptionEditors optionEditors_;
+  TProtocolEditors protocolEditors_;
+};

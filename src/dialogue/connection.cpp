@@ -1,0 +1,222 @@
+#include "dialogue/connection.h"
+
+#include <cctype>
+
+#include "serial/port_list.h"
+#include "ui/text_keys.h"
+
+namespace {
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The waits of the connection, in milliseconds.
+constexpr unsigned kPortSettleMs = 200;
+constexpr unsigned kReopenMs = 500;
+constexpr unsigned kGoodbyeMs = 5000;
+constexpr unsigned kFinalMs = 1000;
+
+}  // namespace
+
+TConnection::TConnection(TForm& form, TMainControls& controls, TProgramState& state,
+                         const TLanguageCatalogue& language, TShell& shell, TLayouts& layouts,
+                         TTrace& trace, TLink& link, IClock& clock)
+    : ListPorts([] { return EnumerateSerialPorts(); }),
+      form_(form),
+      c_(controls),
+      state_(state),
+      language_(language),
+      shell_(shell),
+      layouts_(layouts),
+      trace_(trace),
+      link_(link),
+      clock_(clock) {}
+
+bool TConnection::SearchPorts(bool fromTimer) {
+  const std::vector<std::string> ports = ListPorts ? ListPorts() : std::vector<std::string>();
+  c_.ComboBoxComPort->Clear();
+  const char* driverWord = state_.MiniMode ? "Silabser" : "USBSER";
+  int match = -1;
+  for (const std::string& port : ports) {
+    const int index = c_.ComboBoxComPort->AddItem(port);
+    if (port.find(driverWord) != std::string::npos) match = index;  // the last one wins
+  }
+  if (match < 0) {
+    if (fromTimer) return false;
+    const std::string& missing = language_.Text(text_key::labelStatus21);
+    c_.ComboBoxComPort->SetFontColor(clRed);
+    c_.TimerTick->SetEnabled(true);
+    c_.ComboBoxComPort->AddItem(language_.Text(text_key::labelStatus20));
+    c_.ComboBoxComPort->SetHint(missing);
+    if (state_.XmlErrorLatch == 0) shell_.ShowStatus(missing, clRed);
+    trace_.AppendTrace(missing + "\n");
+    return false;
+  }
+  const std::string& found = language_.Text(text_key::labelStatus19);
+  c_.ComboBoxComPort->SetFontColor(clWindowText);
+  c_.ComboBoxComPort->SetItemIndex(match);
+  ComboBoxComPortChange(c_.ComboBoxComPort);
+  state_.PortChosen = true;
+  if (fromTimer) c_.TimerTick->SetEnabled(false);
+  c_.ComboBoxComPort->SetHint(found);
+  if (state_.XmlErrorLatch == 0) shell_.ShowStatus(found, clWhite);
+  trace_.AppendTrace(found + "\n");
+  return true;
+}
+
+void TConnection::FormShow(TComponent*) {
+  SearchPorts(false);
+  if (!state_.VyxLayout) AdjustPagesToVariant();
+}
+
+void TConnection::TimerPortSearch() { SearchPorts(true); }
+
+void TConnection::AdjustPagesToVariant() {
+  const std::string variant = Upper(state_.VariantName);
+  c_.GroupBoxPCNummer->SetEnabled(false);
+  if (variant == "TEST") {
+    c_.ButtonTestLoop->SetVisible(true);
+    c_.ButtonTestLoop->SetEnabled(false);
+  }
+  if (variant == "TRAMVEKO" || variant == "BRELQUIN" || variant == "OSKUR" ||
+      variant == "FALDOR") {
+    for (TCheckBox* box : {c_.CheckBoxBeacon, c_.CheckBoxSMSonEvent, c_.CheckBoxSpecLocAl}) {
+      box->SetEnabled(false);
+    }
+    c_.TabSheetTramveko->SetTabVisible(true);
+    c_.GroupBoxTK->SetEnabled(c_.CheckBoxTKProtokoll->Checked());
+  } else {
+    c_.TabSheetTramveko->SetTabVisible(false);
+  }
+  if (variant == "GAP") {
+    c_.TabSheetTramveko->SetTabVisible(false);
+    for (TCheckBox* box :
+         {c_.CheckBoxBeacon, c_.CheckBoxSMSonEvent, c_.CheckBoxSpecLocAl, c_.CheckBoxBatLow}) {
+      box->SetEnabled(false);
+    }
+  }
+  c_.TabSheetConfiguration_2->SetTabVisible(false);
+  c_.TabSheetConfiguration_2->SetEnabled(false);
+  c_.TabSheetMORVAN->SetTabVisible(true);
+  c_.TabSheetMORVAN->SetEnabled(true);
+}
+
+void TConnection::ComboBoxComPortChange(TComponent*) {
+  c_.SpeedButtonStart->SetEnabled(true);
+  c_.SpeedButtonStart->SetShowHint(true);
+  c_.ButtonProgrammerRes->SetEnabled(true);
+}
+
+void TConnection::Disconnect() {
+  // The technician released the button: say goodbye to the handset.
+  state_.LinkState = TLinkState::Closing;
+  state_.AnswerHandler = 999;
+  link_.SendDirect("{'c 4'0dh 0ah}");
+  shell_.ShowStatus(language_.Text(text_key::labelStatus3), clYellow);
+  c_.SpeedButtonStart->SetLayout(TButtonLayout::blGlyphTop);
+}
+
+void TConnection::SpeedButtonStartClick(TComponent*) {
+  state_.TickCounter = 0;
+  const bool down = c_.SpeedButtonStart->Down();
+  if (state_.MiniMode) {
+    if (down && state_.LinkState == TLinkState::Disconnected) {
+      shell_.ShowStatus(language_.Text(text_key::labelStatus15), c_.EditStatusBar->Color());
+      c_.SpeedButtonStart->SetCaption(language_.Text(text_key::labelStatus12));
+      state_.LinkState = TLinkState::Waking;
+      state_.RetriesLeft = 3;
+      c_.TimerTick->SetEnabled(true);
+      state_.AnswerHandler = 998;
+      c_.CheckBoxEasy->SetEnabled(false);
+      if (c_.CheckBoxEasy->Checked() || c_.PageControlMain->ActivePage() == c_.TabSheetVyx) {
+        c_.PageControlMain->SetActivePage(c_.PageControlMain->ActivePage() == c_.TabSheetPC_COM
+                                              ? c_.TabSheetSubscription
+                                              : c_.TabSheetVyx);
+      }
+    } else if (!down && state_.LinkState == TLinkState::Ready) {
+      if (layouts_.PendingChangesGuard()) return;
+      Disconnect();
+    } else {
+      return;
+    }
+    c_.ButtonProgrammerRes->SetEnabled(false);
+    return;
+  }
+
+  // NORMAL mode: the cradle is woken by the program, not by typing.
+  if (down && state_.LinkState == TLinkState::Disconnected) {
+    link_.OpenPort();
+    clock_.Wait(kPortSettleMs);
+    state_.LinkState = TLinkState::Identifying;
+    state_.AnswerHandler = 998;
+    link_.SendDirect("{'c 9'0dh 0ah}");
+    c_.SpeedButtonStart->SetLayout(TButtonLayout::blGlyphBottom);
+    c_.ButtonProgrammerRes->SetEnabled(false);
+  } else if (down && state_.LinkState == TLinkState::Identifying) {
+    link_.ClosePort();
+    clock_.Wait(kReopenMs);
+    link_.OpenPort();
+    clock_.Wait(kPortSettleMs);
+    link_.SendDirect("{'c 3'0dh 0ah}");
+    shell_.ShowStatus(language_.Text(text_key::labelStatus11), c_.EditStatusBar->Color());
+    state_.AnswerHandler = 998;
+  } else if (!down && state_.LinkState == TLinkState::Ready) {
+    if (layouts_.PendingChangesGuard()) return;
+    Disconnect();
+    c_.ButtonProgrammerRes->SetEnabled(true);
+  }
+}
+
+void TConnection::ButtonProgrammerResClick(TComponent*) {
+  link_.OpenPort();
+  clock_.Wait(kPortSettleMs);
+  link_.SendDirect("{'c 9'0dh 0ah}");
+}
+
+void TConnection::ButtonCloseClick(TComponent*) {
+  if (c_.SpeedButtonStart->Down() && state_.LinkState == TLinkState::Ready) {
+    Disconnect();
+    clock_.Wait(kGoodbyeMs);  // the handset's goodbye is not read: the window is going
+  }
+  link_.ClosePort();
+  clock_.Wait(kPortSettleMs);
+  if (trace_.LogFileOpen()) {
+    trace_.WriteLogFile("closed by user (ButtonCloseClick)!\r\n");
+    trace_.CloseLogFile();
+  }
+  clock_.Wait(kFinalMs);
+}
+
+void TConnection::Beenden1Click(TComponent*) {
+  if (layouts_.PendingChangesGuard()) return;
+  form_.Close();  // runs ButtonCloseClick
+  link_.ClosePort();
+  clock_.Wait(kPortSettleMs);
+  if (trace_.LogFileOpen()) {
+    trace_.WriteLogFile("closed by user (Beenden1Click)!\r\n");
+    trace_.CloseLogFile();
+  }
+}
+
+void TConnection::MODE_MINI_Click(TComponent*) {
+  state_.MiniMode = true;
+  c_.EditComPortConfig->SetText("19200/8N1");
+}
+
+void TConnection::MODE_NORMAL_Click(TComponent*) {
+  state_.MiniMode = false;
+  c_.EditComPortConfig->SetText("9600/8N1");
+}
+
+void TConnection::Reconnect() {
+  link_.ClosePort();
+  clock_.Wait(kPortSettleMs);
+  state_.LinkState = TLinkState::Disconnected;
+  state_.AnswerHandler = 0;
+  state_.ReadAllStep = 0;
+  state_.WriteAllBudget = 0;
+  c_.SpeedButtonStart->SetCaption(language_.Text(text_key::labelStatus5));
+  SpeedButtonStartClick(c_.SpeedButtonStart);
+}

@@ -1,0 +1,76 @@
+// The connection's lifecycle as the technician drives it: the port list and the search
+// for the cradle's port, the start button (connect, disconnect), the two connection
+// modes, the cradle reset, closing the window and the menu's Exit.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dialogue/clock.h"
+#include "dialogue/link.h"
+#include "dialogue/trace.h"
+#include "ui/event_table.h"
+#include "ui/layout.h"
+#include "ui/main_controls.h"
+#include "ui/program_state.h"
+#include "ui/shell.h"
+#include "ui/text_table.h"
+
+class TConnection {
+public:
+  TConnection(TForm& form, TMainControls& controls, TProgramState& state,
+              const TLanguageCatalogue& language, TShell& shell, TLayouts& layouts,
+              TTrace& trace, TLink& link, IClock& clock);
+
+  /// The search the tick runs while Disconnected and no port is chosen: selects the
+  /// cradle's port as soon as it appears and then stops the timer.
+  void TimerPortSearch();
+  /// Reconnects after the dialogue gave up on the handset: the port is closed, the link
+  /// Disconnected; with the start button still down the connection starts again.
+  void Reconnect();
+
+  /// Lists the serial ports as "%s(%s)" texts; the machine's ports by default, a
+  /// fixed list in tests.
+  std::function<std::vector<std::string>()> ListPorts;
+
+  // Handlers.
+  void FormShow(TComponent* Sender);
+  void ComboBoxComPortChange(TComponent* Sender);
+  void SpeedButtonStartClick(TComponent* Sender);
+  void ButtonProgrammerResClick(TComponent* Sender);
+  void ButtonCloseClick(TComponent* Sender);
+  void Beenden1Click(TComponent* Sender);
+  void MODE_MINI_Click(TComponent* Sender);
+  void MODE_NORMAL_Click(TComponent* Sender);
+
+private:
+  /// Fills the port list; returns whether a cradle's port was selected.
+  bool SearchPorts(bool fromTimer);
+  void AdjustPagesToVariant();
+  void Disconnect();
+
+  TForm& form_;
+  TMainControls& c_;
+  TProgramState& state_;
+  const TLanguageCatalogue& language_;
+  TShell& shell_;
+  TLayouts& layouts_;
+  TTrace& trace_;
+  TLink& link_;
+  IClock& clock_;
+};
+
+// clang-format off
+inline constexpr TEventRow<TConnection> kConnectionEvents[] = {
+    {"FormMain",         TEventKind::OnShow,   &TConnection::FormShow},
+    {"FormMain",         TEventKind::OnClose,  &TConnection::ButtonCloseClick},
+    {"ButtonCOMRefresh", TEventKind::OnClick,  &TConnection::FormShow},
+    {"ComboBoxComPort",  TEventKind::OnChange, &TConnection::ComboBoxComPortChange},
+    {"SpeedButtonStart", TEventKind::OnClick,  &TConnection::SpeedButtonStartClick},
+    {"ButtonProgrammerRes", TEventKind::OnClick, &TConnection::ButtonProgrammerResClick},
+    {"Image4",           TEventKind::OnClick,  &TConnection::MODE_MINI_Click},
+    {"Image2",           TEventKind::OnClick,  &TConnection::MODE_NORMAL_Click},
+    {"Beenden",          TEventKind::OnClick,  &TConnection::Beenden1Click},
+};
+// clang-format on

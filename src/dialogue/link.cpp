@@ -1,0 +1,87 @@
+#include "dialogue/link.h"
+
+#include "config/xml_access.h"
+#include "ui/text_keys.h"
+#include "values/vartype.h"
+
+TLink::TLink(TMainControls& controls, TProgramState& state, const TTextTable& texts,
+             TShell& shell, TTrace& trace, IClock& clock)
+    : StartWorker([this](CMyLoader& loader, const std::string& port) {
+        engine_ = std::make_unique<CDectDownload>();
+        return engine_->Start(&loader, port.c_str()) == DL_OK;
+      }),
+      c_(controls),
+      state_(state),
+      texts_(texts),
+      shell_(shell),
+      trace_(trace),
+      clock_(clock) {}
+
+TLink::~TLink() { ClosePort(); }
+
+void TLink::OpenPort() {
+  if (IsOpen()) ClosePort();
+  api_ = std::make_unique<CMyApi>();
+  loader_ = std::make_unique<CMyLoader>();
+  loader_->SetMode(state_.MiniMode ? TConnectionMode::Mini : TConnectionMode::Normal);
+  loader_->Setup(CXmlNode(), api_.get());
+  const bool started = StartWorker && StartWorker(*loader_, c_.ComboBoxComPort->Text());
+  if (started) {
+    c_.TimerTick->SetEnabled(true);
+  } else {
+    engine_.reset();
+    loader_.reset();
+    api_.reset();
+  }
+  trace_.AppendTrace(trace_.Stamp() + ": result=" + (started ? "1" : "0") +
+                     " ===== PORT opened!\n");
+}
+
+void TLink::ClosePort() {
+  c_.TimerTick->SetEnabled(false);
+  if (engine_) {
+    while (!engine_->Stop(true)) {
+      if (OnDebugOutput) OnDebugOutput("Wait on terminate");
+    }
+    engine_.reset();
+  }
+  loader_.reset();
+  if (!api_) return;
+  api_.reset();
+  trace_.AppendTrace(trace_.Stamp() + ": ===== PORT closed!\n");
+}
+
+void TLink::SendDirect(const std::string& text) {
+  CVartype command;
+  command.EnsureType(typeIdVector);
+  command.Value()->FromText(text.c_str());
+  if (!api_) {
+    trace_.AppendTrace(trace_.Stamp() + ">: NIX!\n");
+    return;
+  }
+  // A command handed over while the previous one is still pending is dropped; the
+  // dialogue sends at most one command per answer, so this does not happen in order.
+  api_->PostCommand(command);
+  trace_.AppendTrace(MaskSecrets(trace_.Stamp() + ">: " + text + "\n", false));
+}
+
+void TLink::SendWithState(const std::string& text, int handler) {
+  state_.LastCommand = text;
+  state_.RetriesLeft = 3;
+  if (state_.LinkState != TLinkState::Ready) {
+    trace_.AppendTrace(trace_.Stamp() + ">: state=" +
+                       std::to_string(static_cast<int>(state_.LinkState)) +
+                       ", function=" + std::to_string(handler) + "\n");
+    return;
+  }
+  SendDirect(text);
+  shell_.ShowStatus(texts_.Text(text_key::labelStatus15), clYellow);
+  // During a read-all or write-all run the counter runs from the start of the run, so
+  // the whole run falls under the handset-lost time-out.
+  if (state_.ReadAllStep == 0 && state_.WriteAllBudget == 0) state_.TickCounter = 0;
+  state_.AnswerHandler = handler;
+  state_.LinkState = TLinkState::AwaitingAnswer;
+  trace_.AppendAnswer(MaskSecrets(text + "\n", false));
+}
+
+bool TLink::PopReceivedByte(std::uint8_t& byte) { return api_ && api_->PopReceivedByte(byte); }

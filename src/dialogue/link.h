@@ -1,0 +1,72 @@
+// The link to the handset: the three serial-engine objects of one connection (the
+// mailbox CMyApi, the terminal loader CMyLoader, the engine CDectDownload), opening
+// and closing the port, and the two ways a command goes out: send-direct, in any
+// link state, and send-with-state, only when Ready and naming the answer handler that
+// decodes the reply.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "dialogue/clock.h"
+#include "dialogue/trace.h"
+#include "serial/dect_download.h"
+#include "serial/my_api.h"
+#include "serial/my_loader.h"
+#include "ui/main_controls.h"
+#include "ui/program_state.h"
+#include "ui/shell.h"
+#include "ui/text_table.h"
+
+class TLink {
+public:
+  TLink(TMainControls& controls, TProgramState& state, const TTextTable& texts, TShell& shell,
+        TTrace& trace, IClock& clock);
+  /// Closes the port if it is open, so no worker thread outlives the window.
+  ~TLink();
+  TLink(const TLink&) = delete;
+  TLink& operator=(const TLink&) = delete;
+
+  /// Whether the port is open (the three objects exist).
+  bool IsOpen() const { return api_ != nullptr; }
+  /// Opens the port named by ComboBoxComPort's text in the current connection mode and
+  /// starts the engine; on a failed start the objects are discarded at once.
+  void OpenPort();
+  /// Stops the engine, waiting for its worker thread, and discards the objects.
+  void ClosePort();
+
+  /// Sends a command written in brace notation, in any link state.
+  void SendDirect(const std::string& text);
+  /// Sends a command when the link is Ready and waits for its answer with handler.
+  void SendWithState(const std::string& text, int handler);
+
+  /// The oldest received byte; false when none (or the port is closed).
+  bool PopReceivedByte(std::uint8_t& byte);
+  /// The engine of the open connection; nullptr when the port is closed.
+  const CDectDownload* Engine() const { return engine_.get(); }
+
+  /// Where texts for the platform debugger go ("Wait on terminate").
+  std::function<void(const std::string&)> OnDebugOutput;
+
+  /// Starts the worker on the port for the loader; true when it runs. By default the
+  /// engine's worker thread on the real port. Tests replace it to run the dialogue on
+  /// the mailbox alone (no thread, no port), playing the handset through Mailbox().
+  std::function<bool(CMyLoader& loader, const std::string& port)> StartWorker;
+  /// The mailbox of the open connection; nullptr when the port is closed.
+  CMyApi* Mailbox() const { return api_.get(); }
+
+private:
+  TMainControls& c_;
+  TProgramState& state_;
+  const TTextTable& texts_;
+  TShell& shell_;
+  TTrace& trace_;
+  IClock& clock_;
+  // Destroyed in the order engine, loader, interface: the worker reaches the loader,
+  // the loader the interface.
+  std::unique_ptr<CMyApi> api_;
+  std::unique_ptr<CMyLoader> loader_;
+  std::unique_ptr<CDectDownload> engine_;
+};

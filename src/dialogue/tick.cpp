@@ -1,0 +1,413 @@
+#include "dialogue/tick.h"
+
+#include <cctype>
+#include <cstdio>
+#include <initializer_list>
+#include <iterator>
+#include <optional>
+
+#include "ui/text_keys.h"
+
+namespace {
+
+// The wake-up: "  C 3" CR LF typed one character per tick, on ticks 6 to 11.
+constexpr const char* kWakeUp[] = {"{20h}", "{' C'}", "{' '}", "{'3'}", "{0dh}", "{0ah}"};
+constexpr int kFirstWakeUpTick = 6;
+constexpr int kWakeUpGivenUp = 12;
+// Tick counts of the time-outs.
+constexpr int kCounterLimit = 46;
+constexpr int kIdentifyRetryAfter = 4;
+constexpr int kResetWait = 20;
+constexpr int kHandsetLostAfter = 45;
+constexpr int kBlinkTicks = 10;
+constexpr unsigned kPortSettleMs = 200;
+constexpr unsigned kRestartWaitMs = 2000;
+
+constexpr const char* kGiveUpText = "Weiss nun auch nicht weiter; bitte neu starten!";
+
+// Handlers whose answers carry a secret (access code, PIN).
+bool SecretHandler(int handler) { return handler == 1 || handler == 6; }
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+bool Contains(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// Hexadecimal digits of text from `from`, at most `count` of them (0 = to the first
+// other character). None when there is no digit there.
+std::optional<long> ReadHex(const std::string& text, std::size_t from, std::size_t count) {
+  long value = 0;
+  std::size_t digits = 0;
+  for (std::size_t i = from; i < text.size() && (count == 0 || digits < count); ++i, ++digits) {
+    const int digit = HexValue(text[i]);
+    if (digit < 0) break;
+    if (value > 0x7FFFFFF) return std::nullopt;  // more than 32 bits: no serial number
+    value = value * 16 + digit;
+  }
+  if (digits == 0) return std::nullopt;
+  return value;
+}
+
+std::string ByteText(std::uint8_t byte) {
+  char text[8];
+  std::snprintf(text, sizeof text, "(0x%02x)", byte);
+  return text;
+}
+
+}  // namespace
+
+TDialogueTick::TDialogueTick(TForm& form, TMainControls& controls, TProgramState& state,
+                             const TLanguageCatalogue& language, TShell& shell,
+                             TLayouts& layouts, TTrace& trace, TLink& link,
+                             TConnection& connection, IClock& clock)
+    : form_(form),
+      c_(controls),
+      state_(state),
+      language_(language),
+      shell_(shell),
+      layouts_(layouts),
+      trace_(trace),
+      link_(link),
+      connection_(connection),
+      clock_(clock) {}
+
+bool TDialogueTick::TestMode() const { return c_.ButtonTestLoop->Visible(); }
+
+void TDialogueTick::ShowElapsed() {
+  shell_.ShowStatus(language_.Text(text_key::labelStatus15) + ": " +
+                        std::to_string(state_.TickCounter) + "00 ms",
+                    c_.EditStatusBar->Color());
+}
+
+void TDialogueTick::ShowLinkTimeout(const char* what) {
+  trace_.AppendTrace(trace_.Stamp() + ": state=" +
+                     std::to_string(static_cast<int>(state_.LinkState)) + " ===== " + what +
+                     "!\n");
+}
+
+void TDialogueTick::TimerTickTimer(TComponent*) {
+  // 1. Search the cradle's port until one is chosen.
+  if (state_.LinkState == TLinkState::Disconnected && !state_.PortChosen) {
+    connection_.TimerPortSearch();
+  }
+  // 2. The first two ticks of Waking; the first opens the port.
+  if (state_.LinkState == TLinkState::Waking && state_.TickCounter < 2) {
+    ++state_.TickCounter;
+    if (state_.TickCounter == 1) link_.OpenPort();
+    ShowElapsed();
+    return;
+  }
+  // 3. Nothing more to do without a port.
+  if (!link_.IsOpen()) return;
+  // 4. Waking: the wake-up characters, then identification.
+  if (state_.LinkState == TLinkState::Waking) {
+    if (state_.TickCounter < kWakeUpGivenUp) {
+      ShowElapsed();
+      ++state_.TickCounter;
+      const int piece = state_.TickCounter - kFirstWakeUpTick;
+      if (piece >= 0 && piece < static_cast<int>(std::size(kWakeUp))) {
+        link_.SendDirect(kWakeUp[piece]);
+      }
+    } else {
+      ShowLinkTimeout("TIMEOUT_PRE");
+      state_.TickCounter = 0;
+      state_.LinkState = TLinkState::Identifying;
+    }
+    return;
+  }
+  // 5. Count, up to the limit.
+  if (state_.TickCounter < kCounterLimit) ++state_.TickCounter;
+  if (TimeOuts()) return;
+  Drain();
+}
+
+bool TDialogueTick::TimeOuts() {
+  // 6. A handset that does not answer the wake-up is prompted again.
+  if (state_.LinkState == TLinkState::Identifying && state_.TickCounter > kIdentifyRetryAfter) {
+    if (state_.RetriesLeft > 0) {
+      ShowLinkTimeout("TIMEOUT_RETRY");
+      --state_.RetriesLeft;
+      if (state_.TickCounter == kIdentifyRetryAfter + 1) {
+        link_.SendDirect("{'C 4'0dh 0ah}");
+      } else {
+        link_.ClosePort();
+        state_.LinkState = TLinkState::Waking;
+      }
+      state_.TickCounter = 0;
+      buffer_.clear();
+      return true;
+    }
+    shell_.ShowStatus(language_.Text(text_key::labelStatus18), c_.EditStatusBar->Color());
+  }
+  // 7. After a handset reset: read its identity once it has restarted.
+  if (state_.LinkState == TLinkState::AwaitingAnswer && state_.AnswerHandler == 0 &&
+      state_.TickCounter == kResetWait && !TestMode()) {
+    trace_.AppendTrace(trace_.Stamp() + ": ===== TIMEOUT_RESET!\n");
+    state_.TickCounter = 0;
+    state_.LinkState = TLinkState::Ready;
+    buffer_.clear();
+    link_.SendWithState("{'c 34'0dh 0ah}", 13);
+    return true;
+  }
+  // 8. The handset is lost: start again while the button is down.
+  const bool waiting = state_.LinkState == TLinkState::AwaitingAnswer ||
+                       state_.LinkState == TLinkState::Identifying ||
+                       state_.LinkState == TLinkState::Closing;
+  if (waiting && state_.TickCounter > kHandsetLostAfter && !TestMode()) {
+    ShowLinkTimeout("TIMEOUT");
+    state_.TickCounter = 0;
+    HandsetLeft(language_.Text(text_key::labelStatus4));
+    return true;
+  }
+  return false;
+}
+
+void TDialogueTick::HandsetLeft(const std::string& statusText) {
+  shell_.ShowStatus(statusText, clRed);
+  buffer_.clear();
+  connection_.Reconnect();
+}
+
+void TDialogueTick::Drain() {
+  for (;;) {
+    std::uint8_t byte = 0;
+    if (!link_.PopReceivedByte(byte)) {
+      IdleWork();
+      return;
+    }
+    // A line longer than the buffer keeps its first bytes; its line end is still
+    // seen, so the dialogue goes on with the next line instead of waiting for ever.
+    if (buffer_.size() < kAnswerBufferSize) {
+      buffer_.push_back(static_cast<char>(byte));
+    } else if (byte == '\n' && lastByte_ == '\r') {
+      if (buffer_.back() != '\r') buffer_.push_back('\r');
+      buffer_.push_back('\n');
+    }
+    lastByte_ = byte;
+    if (!buffer_.empty()) {
+      const bool secret = SecretHandler(state_.AnswerHandler);
+      const bool maskByte = secret && buffer_.size() > 4 && std::isxdigit(byte);
+      trace_.AppendTrace(MaskSecrets(trace_.Stamp() + "<" + (maskByte ? "(0x**)" : ByteText(byte)) +
+                                         ":" + buffer_ + "\n",
+                                     secret));
+    }
+    // The handset leaves the programming mode ("r6"), or reports that it failed
+    // ("r3"): close and start again.
+    const bool left = buffer_.size() >= 4 && buffer_.compare(buffer_.size() - 4, 4, "r6\r\n") == 0;
+    const bool failed = buffer_.size() >= 4 && buffer_.compare(buffer_.size() - 4, 4, "r3\r\n") == 0;
+    if (left || failed) {
+      state_.TickCounter = 0;
+      if (left && state_.VariantName == "TEST") {
+        c_.ButtonTestLoop->SetEnabled(false);
+        c_.ButtonTestLoop->SetCaption("Endtest");
+      }
+      HandsetLeft(language_.Text(left ? text_key::labelStatus6 : text_key::labelStatus4));
+      return;
+    }
+    const std::size_t end = buffer_.find("\r\n");
+    if (end == std::string::npos) continue;
+    const std::string line = buffer_.substr(0, end);
+    buffer_.clear();  // the line is consumed; what follows starts a new one
+    if (line.empty()) return;
+    if (state_.LinkState == TLinkState::AwaitingAnswer) state_.LinkState = TLinkState::Ready;
+
+    if (StartsWith(line, "= ?")) {
+      if (state_.RetriesLeft <= 0) {
+        shell_.ShowStatus(kGiveUpText, clRed);
+      } else {
+        --state_.RetriesLeft;
+        link_.SendDirect(state_.LastCommand);
+        shell_.ShowStatus(language_.Text(text_key::labelStatus11), clYellow);
+        state_.TickCounter = 0;
+        state_.LinkState = TLinkState::AwaitingAnswer;
+      }
+      return;
+    }
+    if (RunAnswerHandler(line)) return;
+    trace_.AppendAnswer(MaskSecrets(line + "\n", SecretHandler(state_.AnswerHandler)));
+    const bool runActive = state_.ReadAllStep != 0 || state_.WriteAllBudget != 0 ||
+                           state_.ReadChain || state_.WriteChain;
+    if (!runActive) {
+      state_.AnswerHandler = 0;
+      state_.TickCounter = 0;
+      if (state_.LinkState == TLinkState::Ready) {
+        shell_.ShowStatus(language_.Text(text_key::labelStatus14), clLime);
+      }
+    }
+  }
+}
+
+void TDialogueTick::TraceWithoutDecoding(const char* stateWord) {
+  trace_.AppendTrace(trace_.Stamp() + "<: " + stateWord + "=" +
+                     std::to_string(static_cast<int>(state_.LinkState)) +
+                     ", Status=" + std::to_string(state_.AnswerHandler) + "\n");
+}
+
+bool TDialogueTick::RunAnswerHandler(const std::string& line) {
+  switch (state_.AnswerHandler) {
+    case 998:
+      return StartOfConnection(line);
+    case 999:
+      return EndOfConnection();
+    case 98:
+      if (state_.LinkState == TLinkState::Ready) {
+        link_.SendWithState("{'c 34'0dh 0ah}", 13);
+      } else {
+        TraceWithoutDecoding("State");
+      }
+      return false;
+    case 13:
+      return Identification(line);
+    case 12:
+      return FirmwareCheck(line);
+    default:
+      TraceWithoutDecoding("state");
+      return false;
+  }
+}
+
+bool TDialogueTick::StartOfConnection(const std::string& line) {
+  if (state_.LinkState != TLinkState::Identifying) return false;
+  if (Contains(line, "r 0") || Contains(line, " 0 ") || Contains(line, "= ?; ")) {
+    // The handset answers commands: read its identity.
+    link_.SendDirect("{'c 34'0dh 0ah}");
+    state_.ReadAllStep = 1;
+    state_.TickCounter = 0;
+    state_.AnswerHandler = 13;
+    shell_.ShowStatus(language_.Text(text_key::labelStatus15), clYellow);
+    state_.RetriesLeft = 0;
+  } else if (Contains(line, "2013-") || Contains(line, "r8")) {
+    // Its start-up report: it still has to enter the programming mode.
+    link_.SendDirect("{'c 3'0dh 0ah}");
+    shell_.ShowStatus(language_.Text(text_key::labelStatus2), clYellow);
+    state_.TickCounter = 0;
+  } else if (Contains(line, "r2")) {
+    shell_.ShowStatus(language_.Text(text_key::labelStatus10), clRed);
+    link_.SendDirect("{'c 3'0dh 0ah}");
+  } else {
+    shell_.ShowStatus(language_.Text(text_key::labelStatus11), clYellow);
+    state_.TickCounter = 0;
+    state_.RetriesLeft = 3;
+    clock_.Wait(kRestartWaitMs);
+    link_.SendDirect("{'c 3'0dh 0ah}");
+  }
+  return true;
+}
+
+bool TDialogueTick::EndOfConnection() {
+  if (state_.LinkState != TLinkState::Closing) {
+    TraceWithoutDecoding("state");
+    return false;
+  }
+  trace_.WriteLogFile("");
+  link_.ClosePort();
+  clock_.Wait(kPortSettleMs);
+  state_.LinkState = TLinkState::Disconnected;
+  state_.AnswerHandler = 0;
+  state_.ReadAllStep = 0;
+  state_.WriteAllBudget = 0;
+  c_.SpeedButtonStart->SetCaption(language_.KeptStartCaption());
+  shell_.ShowStatus(language_.Text(text_key::labelStatus13), clWindow);
+  c_.CheckBoxEasy->SetEnabled(true);
+  return true;
+}
+
+bool TDialogueTick::Identification(const std::string& line) {
+  if (state_.LinkState != TLinkState::Identifying) {
+    TraceWithoutDecoding("state");
+    return false;
+  }
+  // "r 0 " + five hex characters of the maker + " " + the serial number in hex. A
+  // line too short or garbled identifies nothing: the time-outs start again.
+  const std::optional<long> maker = StartsWith(line, "r 0 ") ? ReadHex(line, 4, 5) : std::nullopt;
+  const std::optional<long> serial = maker ? ReadHex(line, 9, 0) : std::nullopt;
+  if (!serial) {
+    TraceWithoutDecoding("state");
+    return false;
+  }
+  if (*serial == state_.IdentifiedSerialNumber) {
+    // The same handset again: its settings in the editors stay.
+    const bool vyx = state_.VyxLayout;
+    for (TButton* button :
+         {vyx ? c_.ButtonBusyNoVyx_R : c_.ButtonAlarmNr_R, c_.ButtonPin_R, c_.ButtonAc_R,
+          c_.ButtonPark_R, c_.ButtonLsVol_R, c_.ButtonSari_R, c_.ButtonRangeAl_R,
+          vyx ? c_.ButtonFirmwareVyx_R : c_.ButtonFirmware_R, c_.ButtonShocksMorvan_R,
+          c_.ButtonOptionsMorvan_R, vyx ? c_.ButtonBusyNoVyx_R : c_.ButtonBusyNo_R,
+          c_.ButtonOffHook_R}) {
+      button->SetEnabled(true);
+    }
+  } else {
+    char number[16];
+    std::snprintf(number, sizeof number, "%7ld", *serial);
+    form_.SetCaption(language_.Text(text_key::labelTitel) + "        " +
+                     language_.Text(text_key::labelTAGnr) + " " + number);
+    state_.IdentifiedSerialNumber = *serial;
+    layouts_.LayoutReset();
+  }
+  state_.LinkState = TLinkState::Ready;
+  c_.SpeedButtonStart->SetCaption(language_.Text(text_key::labelStatus7));
+  if (state_.VariantName == "TEST") {
+    c_.ButtonTestLoop->SetVisible(true);
+    c_.ButtonTestLoop->SetEnabled(true);
+    c_.ButtonTestLoop->SetCaption("Test starten");
+  }
+  // The read-all run that identification starts goes on with the answer table; until
+  // that reads the settings, identification ends it here.
+  state_.ReadAllStep = 0;
+  return false;
+}
+
+bool TDialogueTick::FirmwareCheck(const std::string& line) {
+  const std::string firmware = line.size() > 4 ? line.substr(4) : std::string();
+  if (firmware.size() < 2 || (firmware[1] != '4' && firmware[1] != '6')) {
+    shell_.ShowStatus(language_.Text(text_key::labelStatus2), clRed);
+    state_.ReadAllStep = 0;
+    return true;
+  }
+  const char family = firmware[0];
+  if ((family == 'F' || family == 'J' || family == 'K' || family == 'L') && firmware[1] == '4') {
+    state_.LowVoltageHandset = true;
+    c_.CheckBoxDECTinChargeMorvan->SetVisible(false);
+    c_.CheckBoxDECTinChargeMorvan->SetEnabled(false);
+    c_.CheckBoxHospitalKavoSoS->SetEnabled(false);
+  }
+  return false;
+}
+
+void TDialogueTick::IdleWork() {
+  if (c_.EditStatusBar->Color() == clYellow && state_.TickCounter > 0 &&
+      state_.LinkState == TLinkState::AwaitingAnswer) {
+    ShowElapsed();
+  }
+  if (state_.LinkState != TLinkState::Ready) return;
+  if (blinkCountdown_ > 0) {
+    --blinkCountdown_;
+    return;
+  }
+  blinkCountdown_ = kBlinkTicks;
+  // Enabled write buttons (unwritten changes) go blank for two ticks in every thirteen.
+  const std::initializer_list<TButton*> standard = {
+      c_.ButtonAc_W,       c_.ButtonSari_W,          c_.ButtonAlarmNr_W,  c_.ButtonPin_W,
+      c_.ButtonLsVol_W,    c_.ButtonRangeAl_W,       c_.ButtonPhrase_W,   c_.ButtonOptionsMorvan_W,
+      c_.ButtonOffHook_W,  c_.ButtonGroupRing_W,     c_.ButtonTK_W,       c_.ButtonShocksMorvan_W,
+      c_.ButtonFeaturePack_W, c_.ButtonBusyNo_W,     c_.ButtonDialPause_W};
+  const std::initializer_list<TButton*> vyx = {c_.ButtonBusyNoVyx_W};
+  for (TButton* button : state_.VyxLayout ? vyx : standard) {
+    if (!button->Enabled() || button->Caption().empty()) {
+      button->SetCaption(state_.SavedWriteCaption);
+    } else {
+      state_.SavedWriteCaption = button->Caption();
+      button->SetCaption("");
+      blinkCountdown_ = 1;
+    }
+  }
+}

@@ -1,0 +1,31 @@
+// What every editor group works with, and the rules they share: the edit-change rule
+// and the strict number check of the numeric edits.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "ui/dialogs.h"
+#include "ui/main_controls.h"
+#include "ui/program_state.h"
+#include "ui/shell.h"
+#include "ui/text_table.h"
+
+/// The references an editor group is built from.
+struct TEditorContext {
+  TMainControls& controls;
+  const TProgramState& state;
+  const TTextTable& texts;
+  IDialogs& dialogs;
+  TShell& shell;
+};
+
+/// The shared rule of the editors: the write button is enabled while a connection is
+/// started and the edit holds at least minLength characters; the edit's hint is the
+/// "not set" text while it is empty.
+void ApplyEditChangeRule(const TEditorContext& context, TEdit* edit, int minLength,
+                         TButton* writeButton);
+
+/// The strict number of text; when text is no number, the error dialog shows the
+/// platform's invalid-integer text and the result is none (the caller's handler stops).
+std::optional<long> StrictIntegerOrError(const TEditorContext& context, const std::string& text);

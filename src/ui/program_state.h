@@ -1,0 +1,55 @@
+// The program-wide state of one programmer window: what every feature may read and the
+// features named beside each field change. One object per window (or headless
+// program), owned by it; nothing of it is global, so several programs can live in one
+// process, each driving its own cradle.
+#pragma once
+
+#include <string>
+
+#include "ui/link_state.h"
+
+struct TProgramState {
+  /// The Vyx layout (one page for the common model); off = the standard layout.
+  /// Set by the command line ("ADVANCED" = off) and the Easy switch.
+  bool VyxLayout = true;
+  /// Logging to a log file requested (command line "LOGFILE" or CheckBoxLogfile).
+  bool LogFileFlag = false;
+  /// Language code of the catalogue: "DE", "EN", "RU", "SP", "F" or "I".
+  std::string LanguageCode = "DE";
+  /// Variant name: "Kavelin VYX", the "TEST" argument as typed, or a feature-pack name.
+  std::string VariantName = "Kavelin VYX";
+  /// MINI mode (19200 baud, cradle driver "Silabser"); off = NORMAL mode.
+  bool MiniMode = true;
+  /// Result code of the last failed XML operation (language load, configuration save);
+  /// a code of config/xml_access.h, 0 = none.
+  int XmlErrorLatch = 0;
+  /// Serial number of the handset identified last; 0 before any.
+  long IdentifiedSerialNumber = 0;
+  /// Feature-pack value read from (or written to) the handset.
+  long FeaturePackValue = 0;
+  /// State of the link to the handset.
+  TLinkState LinkState = TLinkState::Disconnected;
+
+  // ---- The dialogue's counters. ----
+  /// Which decoding the next answer line gets (see dialogue/answer_handler.h).
+  int AnswerHandler = 0;
+  /// Ticks since the last reset; at most 46 outside Waking.
+  int TickCounter = 0;
+  /// Repeats still allowed; 3 after every send-with-state and every connect.
+  int RetriesLeft = 3;
+  /// The read-all run's step and the write-all run's budget; 0 = no run.
+  int ReadAllStep = 0;
+  int WriteAllBudget = 0;
+  /// A multi-command read or write is under way.
+  bool ReadChain = false;
+  bool WriteChain = false;
+  /// The text of the last command handed to send-with-state; "= ?" resends it.
+  std::string LastCommand;
+  /// A port was chosen by the port search; while not, the tick searches again.
+  bool PortChosen = false;
+  /// The firmware answer showed a low-voltage handset.
+  bool LowVoltageHandset = false;
+  /// The one caption the blinking write buttons share: the caption of ButtonAc_W after
+  /// each language load, then whichever caption a blink took away.
+  std::string SavedWriteCaption;
+};

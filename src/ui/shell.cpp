@@ -1,0 +1,73 @@
+#include "ui/shell.h"
+
+#include <cctype>
+#include <string_view>
+
+#include "config/xml_access.h"
+
+namespace {
+
+std::string UpperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+TShell::TShell(TMainControls& controls, TProgramState& state, IDialogs& dialogs,
+               ITraceSink& trace)
+    : c_(controls), state_(state), dialogs_(dialogs), trace_(trace) {}
+
+void TShell::ReadCommandLine(const std::vector<std::string>& arguments) {
+  struct LanguageWord {
+    const char* word;
+    TMenuItem* item;  // nullptr: the menu stays as it is
+  };
+  const LanguageWord languages[] = {
+      {"DE", nullptr},      {"EN", c_.Englisch1},  {"RU", c_.Russisch1},
+      {"SP", c_.Spanisch1}, {"F", c_.Franzsisch1}, {"I", c_.Italienisch1},
+  };
+  for (const std::string& argument : arguments) {
+    const std::string word = UpperAscii(argument);
+    if (word == "TEST") {
+      state_.VariantName = argument;  // as typed: "test" stays lower case
+    } else if (word == "LOGFILE") {
+      state_.LogFileFlag = true;
+    } else if (word == "ADVANCED") {
+      state_.VyxLayout = false;
+    } else {
+      for (const LanguageWord& language : languages) {
+        if (word != language.word) continue;
+        state_.LanguageCode = language.word;
+        if (language.item) {
+          language.item->SetEnabled(true);
+          language.item->SetVisible(true);
+          language.item->SetChecked(true);
+        }
+        break;
+      }
+    }
+  }
+}
+
+void TShell::StartView() {
+  if (state_.XmlErrorLatch != 0) {
+    const std::string error = XmlErrorText(state_.XmlErrorLatch);
+    ShowStatus(" NOTE: languages.xml: " + error, clRed);
+    trace_.AppendTrace("NOTE: languages.xml: " + error + "\n");
+  }
+  c_.PageControlMain->SetActivePage(c_.TabSheetPC_COM);
+  c_.ComboBoxComPort->SetEnabled(true);
+  c_.SpeedButtonStart->SetEnabled(false);
+  c_.ButtonCOMRefresh->SetEnabled(true);
+  c_.ButtonNext->SetEnabled(true);
+  c_.ButtonPrev->SetEnabled(true);
+  c_.RichEditManualAnswer->Clear();
+  if (state_.XmlErrorLatch == 0) c_.EditStatusBar->SetColor(clWhite);
+}
+
+void TShell::ShowStatus(const std::string& text, TColor color) {
+  c_.EditStatusBar->SetColor(color);
+  c_.EditStatusBar->SetText(text);
+}
