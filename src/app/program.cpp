@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <system_error>
 
@@ -62,7 +63,7 @@ std::string FindDataFile(const std::vector<std::string>& folders, const std::str
 }
 
 int ProgramMain(const std::vector<std::string>& arguments, IDialogs& dialogs,
-                const std::function<void(TFormMain&)>& messageLoop) {
+                const std::function<void(TFormMain&)>& messageLoop, IClock* clock) {
   TApplication& application = Application();
   try {
     application = TApplication();
@@ -72,6 +73,8 @@ int ProgramMain(const std::vector<std::string>& arguments, IDialogs& dialogs,
     TFormMain::TStartContext start;
     start.dialogs = &dialogs;
     start.dataFolders = ProgramDataFolders();
+    start.clock = clock;
+    start.debugOutput = [](const std::string& text) { std::cerr << text << '\n'; };
     if (arguments.size() > 1) start.arguments.assign(arguments.begin() + 1, arguments.end());
 
     // The help ships with the program; a path set by the window layer wins.

@@ -36,8 +36,9 @@ std::vector<std::string> ProgramDataFolders(const std::string& programPath = "")
 std::string FindDataFile(const std::vector<std::string>& folders, const std::string& relative);
 
 /// Runs the program: sets up the application object, creates the main window from the
-/// arguments (arguments[0] is the program itself), runs messageLoop until it returns,
-/// then destroys the window. An exception escaping any of this is shown in the error
-/// dialog. Returns the exit code, 0.
+/// arguments (arguments[0] is the program itself) on the given clock (nullptr = the
+/// steady clock), runs messageLoop until it returns, then destroys the window. Texts
+/// for the debugger go to standard error. An exception escaping any of this is shown
+/// in the error dialog. Returns the exit code, 0.
 int ProgramMain(const std::vector<std::string>& arguments, IDialogs& dialogs,
-                const std::function<void(TFormMain&)>& messageLoop);
+                const std::function<void(TFormMain&)>& messageLoop, IClock* clock = nullptr);

@@ -1,6 +1,7 @@
 #include "dialogue/command_set.h"
 
 #include <cstdint>
+#include <iterator>
 #include <utility>
 #include <vector>
 

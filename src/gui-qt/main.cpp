@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "serial/port_list.h"
 #include "gui-qt/artwork.h"
+#include "gui-qt/qt_clock.h"
 #include "gui-qt/qt_dialogs.h"
 #include "gui-qt/qt_language.h"
 #include "gui-qt/qt_view.h"
@@ -42,15 +43,19 @@ int main(int argc, char* argv[]) {
   // QApplication has taken its own options (-platform, -style, ...) out of argv.
   std::vector<std::string> arguments(argv, argv + argc);
   TQtDialogs dialogs;
+  TQtClock clock;
   return ProgramMain(arguments, dialogs, [&](TFormMain& form) {
     QApplication::setApplicationDisplayName(QString::fromStdString(Application().Title));
     TQtView view(form, ProgramDataFolders());
+    view.SetTickGate([&clock] { return clock.Waiting(); });
+    clock.BeforeWait = [&view] { view.Refresh(); };
     dialogs.SetParentWidget(&view);
     // Qt's own buttons and file dialogs speak the language chosen in the Sprache menu.
     FollowLanguage(form.State().LanguageCode);
     QObject::connect(&view, &TQtView::Refreshed, [&form] { FollowLanguage(form.State().LanguageCode); });
     view.ShowCentred();
     QApplication::exec();
+    clock.BeforeWait = nullptr;
     dialogs.SetParentWidget(nullptr);
-  });
+  }, &clock);
 }

@@ -389,6 +389,7 @@ void TQtView::Connect(Binding& binding) {
     case TComponentKind::Timer: {
       auto* model = static_cast<TTimer*>(component);
       connect(binding.timer, &QTimer::timeout, this, [this, model] {
+        if (tickBlocked_ && tickBlocked_()) return;
         model->Tick();
         AfterEvent();
       });

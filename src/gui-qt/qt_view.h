@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +57,8 @@ public:
   void ShowCentred();
   /// Runs after every event: refresh, and close the window once the form is closed.
   void AfterEvent();
+  /// While this says so, the form's timers skip their ticks (the program is waiting).
+  void SetTickGate(std::function<bool()> blocked) { tickBlocked_ = std::move(blocked); }
 
 signals:
   /// Emitted at the end of every Refresh.
@@ -98,4 +101,5 @@ private:
   std::map<std::pair<const void*, int>, QActionGroup*> radioGroups_;
   bool refreshing_ = false;
   bool closing_ = false;
+  std::function<bool()> tickBlocked_;
 };

@@ -1,0 +1,144 @@
+#include "dialogue/command_fields.h"
+
+#include <array>
+
+namespace command_set {
+
+namespace {
+
+// A digit string is groups of four places, one space between groups; the unused
+// places hold "f".
+constexpr std::string_view kBlankNumberString = "ffff ffff ffff ffff ffff ffff ffff ffff";
+constexpr std::string_view kBlankAccessCode = "ffff ffff";
+constexpr std::size_t kAccessCodePlaces = 8;
+
+// The index of place `place` in a digit string: the spaces between groups are skipped.
+std::size_t PlaceIndex(std::size_t place) {
+  return place + place / 4;
+}
+
+// How the characters of a telephone number are written into places; digits always
+// stand for themselves.
+struct TNumberCoding {
+  char star;   // "*"
+  char hash;   // "#"
+  char other;  // any other character, non-ASCII ones included
+};
+
+// An alarm or busy number writes "#" and every other character it has no digit for as
+// "d"; the PC number leaves the place of such a character unused ("f").
+constexpr TNumberCoding kDialledNumberCoding{'c', 'd', 'd'};
+constexpr TNumberCoding kPcNumberCoding{'c', 'd', 'f'};
+
+bool IsContinuationByte(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
+}
+
+// The bytes of the character starting at `at`: the byte and the UTF-8 continuation
+// bytes after it. A stray continuation byte counts as a character of its own.
+std::size_t CharacterLength(std::string_view text, std::size_t at) {
+  std::size_t length = 1;
+  while (at + length < text.size() && IsContinuationByte(text[at + length])) ++length;
+  return length;
+}
+
+char PlaceCode(std::string_view character, const TNumberCoding& coding) {
+  if (character.size() != 1) return coding.other;
+  const char c = character[0];
+  if (c >= '0' && c <= '9') return c;
+  if (c == '*') return coding.star;
+  if (c == '#') return coding.hash;
+  return coding.other;
+}
+
+// `lead` in the first place, if given, then the characters of `number` in the places
+// after it.
+std::optional<std::string> NumberString(std::optional<char> lead, std::string_view number,
+                                        const TNumberCoding& coding) {
+  std::string text(kBlankNumberString);
+  std::size_t place = 0;
+  if (lead) text[PlaceIndex(place++)] = *lead;
+  std::size_t characters = 0;
+  for (std::size_t at = 0; at < number.size();) {
+    const std::size_t length = CharacterLength(number, at);
+    if (++characters > kMaxNumberLength) return std::nullopt;
+    text[PlaceIndex(place++)] = PlaceCode(number.substr(at, length), coding);
+    at += length;
+  }
+  return text;
+}
+
+struct TOptionBit {
+  bool TOptionFlags::*flag;
+  int bit;
+};
+
+constexpr std::array<TOptionBit, 9> kOptionBits = {{
+    {&TOptionFlags::dectInCharger, 1},
+    {&TOptionFlags::hospital, 2},
+    {&TOptionFlags::batteryLow, 7},
+    {&TOptionFlags::indicationToneOff, 8},
+    {&TOptionFlags::personalAlarm, 9},
+    {&TOptionFlags::quickAlarm, 10},
+    {&TOptionFlags::intercomMicOff, 12},
+    {&TOptionFlags::silentAlarm, 14},
+    {&TOptionFlags::micDelay, 15},
+}};
+
+constexpr int kAlwaysSetOptionBit = 4;
+
+}  // namespace
+
+std::optional<std::uint64_t> ReadUnsigned(std::string_view text, unsigned base, std::uint64_t max) {
+  if (text.empty() || base < 2 || base > 16) return std::nullopt;
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    unsigned digit = 16;
+    if (c >= '0' && c <= '9') {
+      digit = static_cast<unsigned>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      digit = static_cast<unsigned>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      digit = static_cast<unsigned>(c - 'A' + 10);
+    }
+    if (digit >= base) return std::nullopt;
+    // Checked before multiplying, so a long text cannot wrap around to a small value.
+    if (value > (max - digit) / base) return std::nullopt;
+    value = value * base + digit;
+  }
+  return value;
+}
+
+std::optional<std::string> AccessCodeString(std::string_view digits) {
+  if (digits.size() > kMaxAccessCodeDigits) return std::nullopt;
+  std::string text(kBlankAccessCode);
+  const std::size_t first = kAccessCodePlaces - digits.size();
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (digits[i] < '0' || digits[i] > '9') return std::nullopt;
+    text[PlaceIndex(first + i)] = digits[i];
+  }
+  return text;
+}
+
+std::optional<std::string> AlarmNumberString(std::string_view number, bool alarmNumberOn) {
+  return NumberString(alarmNumberOn ? 'c' : 'd', number, kDialledNumberCoding);
+}
+
+std::optional<std::string> BusyNumberString(int index, std::string_view number) {
+  if (index < 0 || index >= kBusyNumberCount) return std::nullopt;
+  return NumberString(static_cast<char>('0' + index), number, kDialledNumberCoding);
+}
+
+std::optional<std::string> PcNumberString(std::string_view number) {
+  return NumberString(std::nullopt, number, kPcNumberCoding);
+}
+
+std::uint16_t OptionsWord(const TOptionFlags& flags) {
+  unsigned word = 1u << kAlwaysSetOptionBit;
+  for (const TOptionBit& option : kOptionBits) {
+    if (flags.*option.flag) word |= 1u << option.bit;
+  }
+  return static_cast<std::uint16_t>(word);
+}
+
+}  // namespace command_set
