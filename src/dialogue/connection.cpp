@@ -112,8 +112,8 @@ void TConnection::ComboBoxComPortChange(TComponent*) {
 void TConnection::Disconnect() {
   // The technician released the button: say goodbye to the handset.
   state_.LinkState = TLinkState::Closing;
-  state_.AnswerHandler = 999;
-  link_.SendDirect("{'c 4'0dh 0ah}");
+  state_.AnswerHandler = command_set::kConnectionEndHandler;
+  link_.SendDirect(command_set::TCommandId::ConnectionEnd);
   shell_.ShowStatus(language_.Text(text_key::labelStatus3), clYellow);
   c_.SpeedButtonStart->SetLayout(TButtonLayout::blGlyphTop);
 }
@@ -128,7 +128,7 @@ void TConnection::SpeedButtonStartClick(TComponent*) {
       state_.LinkState = TLinkState::Waking;
       state_.RetriesLeft = 3;
       c_.TimerTick->SetEnabled(true);
-      state_.AnswerHandler = 998;
+      state_.AnswerHandler = command_set::kConnectionStartHandler;
       c_.CheckBoxEasy->SetEnabled(false);
       if (c_.CheckBoxEasy->Checked() || c_.PageControlMain->ActivePage() == c_.TabSheetVyx) {
         c_.PageControlMain->SetActivePage(c_.PageControlMain->ActivePage() == c_.TabSheetPC_COM
@@ -150,8 +150,8 @@ void TConnection::SpeedButtonStartClick(TComponent*) {
     link_.OpenPort();
     clock_.Wait(kPortSettleMs);
     state_.LinkState = TLinkState::Identifying;
-    state_.AnswerHandler = 998;
-    link_.SendDirect("{'c 9'0dh 0ah}");
+    state_.AnswerHandler = command_set::kConnectionStartHandler;
+    link_.SendDirect(command_set::TCommandId::CradleReset);
     c_.SpeedButtonStart->SetLayout(TButtonLayout::blGlyphBottom);
     c_.ButtonProgrammerRes->SetEnabled(false);
   } else if (down && state_.LinkState == TLinkState::Identifying) {
@@ -159,9 +159,9 @@ void TConnection::SpeedButtonStartClick(TComponent*) {
     clock_.Wait(kReopenMs);
     link_.OpenPort();
     clock_.Wait(kPortSettleMs);
-    link_.SendDirect("{'c 3'0dh 0ah}");
+    link_.SendDirect(command_set::TCommandId::IdentificationRequest);
     shell_.ShowStatus(language_.Text(text_key::labelStatus11), c_.EditStatusBar->Color());
-    state_.AnswerHandler = 998;
+    state_.AnswerHandler = command_set::kConnectionStartHandler;
   } else if (!down && state_.LinkState == TLinkState::Ready) {
     if (layouts_.PendingChangesGuard()) return;
     Disconnect();
@@ -172,7 +172,7 @@ void TConnection::SpeedButtonStartClick(TComponent*) {
 void TConnection::ButtonProgrammerResClick(TComponent*) {
   link_.OpenPort();
   clock_.Wait(kPortSettleMs);
-  link_.SendDirect("{'c 9'0dh 0ah}");
+  link_.SendDirect(command_set::TCommandId::CradleReset);
 }
 
 void TConnection::ButtonCloseClick(TComponent*) {

@@ -85,3 +85,12 @@ void TLink::SendWithState(const std::string& text, int handler) {
 }
 
 bool TLink::PopReceivedByte(std::uint8_t& byte) { return api_ && api_->PopReceivedByte(byte); }
+
+void TLink::SendDirect(command_set::TCommandId command) {
+  SendDirect(std::string(command_set::FixedCommandText(command)));
+}
+
+void TLink::SendWithState(command_set::TCommandId command) {
+  SendWithState(std::string(command_set::FixedCommandText(command)),
+                command_set::CommandHandler(command));
+}

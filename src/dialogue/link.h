@@ -11,6 +11,7 @@
 #include <string>
 
 #include "dialogue/clock.h"
+#include "dialogue/command_set.h"
 #include "dialogue/trace.h"
 #include "serial/dect_download.h"
 #include "serial/my_api.h"
@@ -41,6 +42,9 @@ public:
   void SendDirect(const std::string& text);
   /// Sends a command when the link is Ready and waits for its answer with handler.
   void SendWithState(const std::string& text, int handler);
+  /// The same for a fixed command of the command set (with its own handler).
+  void SendDirect(command_set::TCommandId command);
+  void SendWithState(command_set::TCommandId command);
 
   /// The oldest received byte; false when none (or the port is closed).
   bool PopReceivedByte(std::uint8_t& byte);

@@ -10,9 +10,13 @@
 
 namespace {
 
-// The wake-up: "  C 3" CR LF typed one character per tick, on ticks 6 to 11.
-constexpr const char* kWakeUp[] = {"{20h}", "{' C'}", "{' '}", "{'3'}", "{0dh}", "{0ah}"};
+using command_set::TCommandId;
+
+// The wake-up is typed one character per tick, on ticks 6 to 11.
 constexpr int kFirstWakeUpTick = 6;
+// Answer handlers the tick itself decodes.
+constexpr int kIdentityHandler = 13;
+constexpr int kFirmwareHandler = 12;
 constexpr int kWakeUpGivenUp = 12;
 // Tick counts of the time-outs.
 constexpr int kCounterLimit = 46;
@@ -114,8 +118,8 @@ void TDialogueTick::TimerTickTimer(TComponent*) {
       ShowElapsed();
       ++state_.TickCounter;
       const int piece = state_.TickCounter - kFirstWakeUpTick;
-      if (piece >= 0 && piece < static_cast<int>(std::size(kWakeUp))) {
-        link_.SendDirect(kWakeUp[piece]);
+      if (piece >= 0 && piece < static_cast<int>(command_set::kWakeUpSequence.size())) {
+        link_.SendDirect(command_set::kWakeUpSequence[static_cast<std::size_t>(piece)]);
       }
     } else {
       ShowLinkTimeout("TIMEOUT_PRE");
@@ -137,7 +141,7 @@ bool TDialogueTick::TimeOuts() {
       ShowLinkTimeout("TIMEOUT_RETRY");
       --state_.RetriesLeft;
       if (state_.TickCounter == kIdentifyRetryAfter + 1) {
-        link_.SendDirect("{'C 4'0dh 0ah}");
+        link_.SendDirect(TCommandId::IdentificationRetry);
       } else {
         link_.ClosePort();
         state_.LinkState = TLinkState::Waking;
@@ -149,13 +153,14 @@ bool TDialogueTick::TimeOuts() {
     shell_.ShowStatus(language_.Text(text_key::labelStatus18), c_.EditStatusBar->Color());
   }
   // 7. After a handset reset: read its identity once it has restarted.
-  if (state_.LinkState == TLinkState::AwaitingAnswer && state_.AnswerHandler == 0 &&
+  if (state_.LinkState == TLinkState::AwaitingAnswer &&
+      state_.AnswerHandler == command_set::kHandsetResetHandler &&
       state_.TickCounter == kResetWait && !TestMode()) {
     trace_.AppendTrace(trace_.Stamp() + ": ===== TIMEOUT_RESET!\n");
     state_.TickCounter = 0;
     state_.LinkState = TLinkState::Ready;
     buffer_.clear();
-    link_.SendWithState("{'c 34'0dh 0ah}", 13);
+    link_.SendWithState(TCommandId::IdentityRead);
     return true;
   }
   // 8. The handset is lost: start again while the button is down.
@@ -254,20 +259,20 @@ void TDialogueTick::TraceWithoutDecoding(const char* stateWord) {
 
 bool TDialogueTick::RunAnswerHandler(const std::string& line) {
   switch (state_.AnswerHandler) {
-    case 998:
+    case command_set::kConnectionStartHandler:
       return StartOfConnection(line);
-    case 999:
+    case command_set::kConnectionEndHandler:
       return EndOfConnection();
-    case 98:
+    case command_set::kFactoryResetHandler:
       if (state_.LinkState == TLinkState::Ready) {
-        link_.SendWithState("{'c 34'0dh 0ah}", 13);
+        link_.SendWithState(TCommandId::IdentityRead);
       } else {
         TraceWithoutDecoding("State");
       }
       return false;
-    case 13:
+    case kIdentityHandler:
       return Identification(line);
-    case 12:
+    case kFirmwareHandler:
       return FirmwareCheck(line);
     default:
       TraceWithoutDecoding("state");
@@ -279,26 +284,26 @@ bool TDialogueTick::StartOfConnection(const std::string& line) {
   if (state_.LinkState != TLinkState::Identifying) return false;
   if (Contains(line, "r 0") || Contains(line, " 0 ") || Contains(line, "= ?; ")) {
     // The handset answers commands: read its identity.
-    link_.SendDirect("{'c 34'0dh 0ah}");
+    link_.SendDirect(TCommandId::IdentityRead);
     state_.ReadAllStep = 1;
     state_.TickCounter = 0;
-    state_.AnswerHandler = 13;
+    state_.AnswerHandler = kIdentityHandler;
     shell_.ShowStatus(language_.Text(text_key::labelStatus15), clYellow);
     state_.RetriesLeft = 0;
   } else if (Contains(line, "2013-") || Contains(line, "r8")) {
     // Its start-up report: it still has to enter the programming mode.
-    link_.SendDirect("{'c 3'0dh 0ah}");
+    link_.SendDirect(TCommandId::IdentificationRequest);
     shell_.ShowStatus(language_.Text(text_key::labelStatus2), clYellow);
     state_.TickCounter = 0;
   } else if (Contains(line, "r2")) {
     shell_.ShowStatus(language_.Text(text_key::labelStatus10), clRed);
-    link_.SendDirect("{'c 3'0dh 0ah}");
+    link_.SendDirect(TCommandId::IdentificationRequest);
   } else {
     shell_.ShowStatus(language_.Text(text_key::labelStatus11), clYellow);
     state_.TickCounter = 0;
     state_.RetriesLeft = 3;
     clock_.Wait(kRestartWaitMs);
-    link_.SendDirect("{'c 3'0dh 0ah}");
+    link_.SendDirect(TCommandId::IdentificationRequest);
   }
   return true;
 }
