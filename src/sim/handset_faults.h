@@ -37,6 +37,36 @@ struct HandsetFaults {
   /// State of the garbage generator (advances as garbage is made); set it to
   /// repeat a sequence.
   std::uint32_t seed = 1;
+
+  // Identification and the programming mode.
+
+  /// Once the handset is awake (in the programming mode), answer "= ?"
+  /// (without acting) to this many commands (-1: every command). Unlike
+  /// unknown_answers, the wake-up that brings the handset into the
+  /// programming mode is answered as usual.
+  int unknown_after_wake = 0;
+  /// Answer this many of the next wake-ups ("C 3" or "c 3") with "r2" and
+  /// do not carry them out (the programming mode stays as it was).
+  int r2_wakeups = 0;
+  /// Answer the next wake-up with "= ?; " instead of "r 0"; the handset is
+  /// awake all the same. (After r2_wakeups and the start-up report.)
+  bool unknown_form_wake = false;
+  /// Carry out this many of the next handset resets ("c 126 1 0 0") without
+  /// answering (-1: every one). The handset stays in the programming mode
+  /// and answers the next command as usual.
+  int unanswered_resets = 0;
+  /// Send "r3" right after answering this many more commands in the
+  /// programming mode (-1: never; 0 and 1 both mean after the next one).
+  /// It comes before an "r6" of leave_after due at the same command.
+  int r3_after = -1;
+
+  // The line.
+
+  /// While the client's line settings differ from the handset's, answer
+  /// every received piece with as many bytes of line garbage (bytes with the
+  /// top bit set, never a line end), and turn unsolicited lines into garbage
+  /// of their length. Without it such a line carries nothing back.
+  bool mismatch_garbage = false;
 };
 
 }  // namespace kavo::sim

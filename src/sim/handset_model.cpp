@@ -77,10 +77,12 @@ bool ParseNumberGroups(const Args& groups, NibbleString& out) {
 
 struct HandsetModel::Answer {
   std::string line;
+  bool silent = false;  // carried out, but nothing is said
 
   static Answer Ok(const std::string& data = "") { return {data.empty() ? "r 0" : "r 0 " + data}; }
   static Answer NotSupported() { return {"r 1"}; }
   static Answer Unknown() { return {"= ?"}; }
+  static Answer Silent() { return {"", true}; }
 };
 
 HandsetModel::HandsetModel(const HandsetProfile& profile)
@@ -128,6 +130,25 @@ std::vector<Emission> HandsetModel::ReceiveBytes(std::string_view bytes) {
   return out;
 }
 
+std::vector<Emission> HandsetModel::ReceiveBytes(std::string_view bytes, const LineSettings& client) {
+  if (LineMatches(client)) return ReceiveBytes(bytes);
+  if (bytes.empty()) return {};
+  // Framing errors: nothing is made out, and the line being put together is
+  // spoilt, so it is dropped.
+  line_.clear();
+  line_overflow_ = false;
+  last_was_cr_ = false;
+  if (!faults_.mismatch_garbage) return {};
+  return {{LineGarbage(bytes.size()), std::chrono::milliseconds(0)}};
+}
+
+std::vector<Emission> HandsetModel::OverLine(const LineSettings& client, std::vector<Emission> out) {
+  if (LineMatches(client)) return out;
+  if (!faults_.mismatch_garbage) return {};
+  for (Emission& e : out) e.bytes = LineGarbage(e.bytes.size());
+  return out;
+}
+
 std::vector<Emission> HandsetModel::HandleLine(std::string_view line) {
   bool too_many = line.size() > kMaxCommandLine;
   std::vector<std::string_view> words;
@@ -150,13 +171,25 @@ std::vector<Emission> HandsetModel::HandleLine(std::string_view line) {
   if (faults_.unknown_answers > 0) {
     --faults_.unknown_answers;
     answer = Answer::Unknown();
+  } else if (programming_mode_ && faults_.unknown_after_wake != 0) {
+    if (faults_.unknown_after_wake > 0) --faults_.unknown_after_wake;
+    answer = Answer::Unknown();
   } else if (!is_command) {
     answer = Answer::Unknown();
   } else {
     answer = Execute(words);
   }
 
-  std::vector<Emission> out = Shape(answer.line);
+  std::vector<Emission> out;
+  if (!answer.silent) out = Shape(answer.line);
+  if (faults_.r3_after >= 0 && programming_mode_) {
+    if (faults_.r3_after <= 1) {
+      faults_.r3_after = -1;
+      out.push_back({std::string(kR3Line) + "\r\n", std::chrono::milliseconds(0)});
+    } else {
+      --faults_.r3_after;
+    }
+  }
   if (faults_.leave_after >= 0 && programming_mode_) {
     if (faults_.leave_after <= 1) {
       faults_.leave_after = -1;
@@ -183,6 +216,10 @@ std::vector<Emission> HandsetModel::StartupReport() {
   return {{std::string(kStartupReport) + "\r\n", std::chrono::milliseconds(0)}};
 }
 
+std::vector<Emission> HandsetModel::ReportR3() {
+  return {{std::string(kR3Line) + "\r\n", std::chrono::milliseconds(0)}};
+}
+
 bool HandsetModel::SensorTemperatureFirmware() const {
   return profile_->firmware.size() >= 2 && profile_->firmware[1] == '4';
 }
@@ -197,12 +234,20 @@ HandsetModel::Answer HandsetModel::Execute(const std::vector<std::string_view>& 
   switch (number) {
     case 0x3:  // wake-up
       if (!no_args()) return Answer::Unknown();
+      if (faults_.r2_wakeups > 0) {
+        --faults_.r2_wakeups;
+        return {std::string(kR2Answer)};
+      }
       if (!programming_mode_ && faults_.startup_report) {
         faults_.startup_report = false;
         programming_mode_ = true;
         return {std::string(kStartupReport)};
       }
       programming_mode_ = true;
+      if (faults_.unknown_form_wake) {
+        faults_.unknown_form_wake = false;
+        return {std::string(kUnknownFormAnswer)};
+      }
       return Answer::Ok();
     case 0x4:  // "C 4": identification retry; "c 4": end of the programming mode
       if (!no_args()) return Answer::Unknown();
@@ -395,6 +440,10 @@ HandsetModel::Answer HandsetModel::Execute126(const Args& args) {
     if (act.a != a || act.b != b || act.c != c) continue;
     if (act.kind == 0) {
       test_loop_step_ = 0;
+      if (faults_.unanswered_resets != 0) {
+        if (faults_.unanswered_resets > 0) --faults_.unanswered_resets;
+        return Answer::Silent();
+      }
     } else if (act.kind < 10) {
       ResetState(state_, *profile_, static_cast<ResetScope>(act.kind - 1));
       Changed();
@@ -440,6 +489,20 @@ std::string HandsetModel::Garbage(std::size_t length, bool printable) {
     if (printable) c = static_cast<unsigned char>(0x20 + c % 0x5F);
     if (c == '\r' || c == '\n') continue;
     out.push_back(static_cast<char>(c));
+  }
+  return out;
+}
+
+// What a UART makes of bytes sent at other settings: mostly bytes with the
+// top bit set (stray start and stop bits), never a line end or a character
+// of an answer.
+std::string HandsetModel::LineGarbage(std::size_t length) {
+  std::string out;
+  length = std::min(length, kMaxInjectedBytes);
+  out.reserve(length);
+  while (out.size() < length) {
+    faults_.seed = faults_.seed * 1103515245u + 12345u;
+    out.push_back(static_cast<char>(0x80u | ((faults_.seed >> 16) & 0x7Fu)));
   }
   return out;
 }

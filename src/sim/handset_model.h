@@ -13,6 +13,7 @@
 #include "sim/handset_faults.h"
 #include "sim/handset_profile.h"
 #include "sim/handset_state.h"
+#include "sim/line_settings.h"
 
 namespace kavo::sim {
 
@@ -29,6 +30,13 @@ inline constexpr std::size_t kMaxCommandLine = 256;
 /// The handset's start-up report (sent after a cradle reset).
 inline constexpr std::string_view kStartupReport = "r8 KAVELIN DECT boot 2013-06-18 ready";
 
+/// The wake-up answer of the fault r2_wakeups.
+inline constexpr std::string_view kR2Answer = "r2";
+/// The wake-up answer of the fault unknown_form_wake (note the final space).
+inline constexpr std::string_view kUnknownFormAnswer = "= ?; ";
+/// The line of ReportR3() and of the fault r3_after.
+inline constexpr std::string_view kR3Line = "r3";
+
 class HandsetModel {
  public:
   /// A handset of `profile` in its factory state.
@@ -39,6 +47,21 @@ class HandsetModel {
   /// Received bytes in any split; lines end at CR, at LF, or at CR LF.
   std::vector<Emission> ReceiveBytes(std::string_view bytes);
 
+  /// Received bytes from a client whose end of the line is set to `client`.
+  /// On the handset's own settings the same as ReceiveBytes(bytes). Otherwise
+  /// the handset makes out none of them: they are lost, and so is the line
+  /// they break into; the client hears nothing back, or with the fault
+  /// mismatch_garbage as many bytes of line garbage.
+  std::vector<Emission> ReceiveBytes(std::string_view bytes, const LineSettings& client);
+
+  /// What a client set to `client` hears of `out`: all of it on the
+  /// handset's settings; otherwise nothing, or with mismatch_garbage line
+  /// garbage of the same length at the same times.
+  std::vector<Emission> OverLine(const LineSettings& client, std::vector<Emission> out);
+
+  /// Whether a client set to `client` and the handset understand each other.
+  bool LineMatches(const LineSettings& client) const { return client == profile_->line; }
+
   /// One received line without its line end.
   std::vector<Emission> HandleLine(std::string_view line);
 
@@ -48,6 +71,9 @@ class HandsetModel {
 
   /// The start-up report line, unasked (as after a power-up in the cradle).
   std::vector<Emission> StartupReport();
+
+  /// An "r3" line, unasked; the programming mode stays as it is.
+  std::vector<Emission> ReportR3();
 
   const HandsetProfile& Profile() const { return *profile_; }
   const HandsetState& State() const { return state_; }
@@ -80,6 +106,7 @@ class HandsetModel {
   void Changed() { ++state_version_; }
   std::vector<Emission> Shape(const std::string& answer_line);
   std::string Garbage(std::size_t length, bool printable);
+  std::string LineGarbage(std::size_t length);
 
   const HandsetProfile* profile_;
   HandsetState state_;

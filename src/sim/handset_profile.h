@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "sim/line_settings.h"
+
 namespace kavo::sim {
 
 /// The two 16-bit words a parameter register holds.
@@ -34,6 +36,9 @@ struct HandsetProfile {
   std::uint32_t manufacturer_code = kOwnManufacturerCode;  ///< 5 hex digits
   std::uint32_t serial_number = 0;  ///< 5 hex digits (20 bits)
   std::string firmware;             ///< answer text of "c 1b"
+  /// Settings of the handset's programming line; a client set otherwise is
+  /// not understood (every profile: 19200 baud, 8N1).
+  LineSettings line;
 
   // Factory defaults (what the factory resets bring back).
   std::uint16_t feature_pack = 0;

@@ -55,7 +55,10 @@ constexpr std::size_t kMaxTraceLine = 300;
 }  // namespace
 
 HandsetServer::HandsetServer(HandsetModel model, Options options)
-    : model_(std::move(model)), options_(std::move(options)), byte_time_(options_.byte_time) {}
+    : model_(std::move(model)),
+      options_(std::move(options)),
+      byte_time_(options_.byte_time),
+      last_client_(model_.Profile().line) {}
 
 HandsetServer::~HandsetServer() { Stop(); }
 
@@ -164,10 +167,26 @@ void HandsetServer::TraceReceived(std::string_view bytes, std::vector<std::strin
   }
 }
 
+LineSettings HandsetServer::ClientLine() const {
+  termios tio{};
+  // The model's profile never changes, so it may be read without the lock.
+  if (master_fd_ < 0 || ::tcgetattr(master_fd_, &tio) != 0) return model_.Profile().line;
+  return LineSettingsOf(tio);
+}
+
+LineSettings HandsetServer::LastClientLine() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return last_client_;
+}
+
+void HandsetServer::EnqueueUnsolicited(std::vector<Emission> emissions) {
+  Enqueue(model_.OverLine(ClientLine(), std::move(emissions)));
+}
+
 void HandsetServer::TakeOutOfCradle() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    Enqueue(model_.TakeOutOfCradle());
+    EnqueueUnsolicited(model_.TakeOutOfCradle());
   }
   Wake();
 }
@@ -175,7 +194,15 @@ void HandsetServer::TakeOutOfCradle() {
 void HandsetServer::SendStartupReport() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    Enqueue(model_.StartupReport());
+    EnqueueUnsolicited(model_.StartupReport());
+  }
+  Wake();
+}
+
+void HandsetServer::SendR3() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    EnqueueUnsolicited(model_.ReportR3());
   }
   Wake();
 }
@@ -278,8 +305,21 @@ void HandsetServer::Run() {
       const ssize_t n = ::read(master_fd_, in, sizeof in);
       if (n > 0) {
         const Clock::time_point now = Clock::now();
+        // Read as the bytes arrive: a client may change its settings at any
+        // time after opening the port.
+        const LineSettings client = ClientLine();
         {
           std::lock_guard<std::mutex> lock(mutex_);
+          if (client != last_client_) {
+            // One of the two differs from the handset's own settings.
+            const LineSettings& own = model_.Profile().line;
+            if (options_.on_trace) {
+              trace_.push_back("-- client line " + DescribeLine(client) +
+                               (client == own ? ", as the handset's"
+                                              : ", handset " + DescribeLine(own) + ": not understood"));
+            }
+            last_client_ = client;
+          }
           for (ssize_t i = 0; i < n; ++i) {
             if (record_.size() < options_.max_record) {
               record_.push_back({now, static_cast<std::uint8_t>(in[i])});
@@ -294,7 +334,7 @@ void HandsetServer::Run() {
             const std::size_t len = end == std::string_view::npos ? bytes.size() : end + 1;
             const std::string_view piece = bytes.substr(0, len);
             if (options_.on_trace) TraceReceived(piece, trace_);
-            Enqueue(model_.ReceiveBytes(piece));
+            Enqueue(model_.ReceiveBytes(piece, client));
             bytes.remove_prefix(len);
           }
           changed_.notify_all();

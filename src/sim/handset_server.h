@@ -3,7 +3,9 @@
 // client (the programmer) opens the slave side like a cradle's serial port.
 // Answers go out one byte at a time at the pace of the serial line; input is
 // read all the time, also while an answer is going out, and every received
-// byte is recorded with its time for tests.
+// byte is recorded with its time for tests. The client's line settings are
+// read whenever bytes arrive: a client set otherwise than the handset is not
+// understood (HandsetModel::ReceiveBytes with the settings).
 
 #include <atomic>
 #include <chrono>
@@ -79,6 +81,15 @@ class HandsetServer {
   void TakeOutOfCradle();
   /// The handset sends its start-up report.
   void SendStartupReport();
+  /// The handset sends "r3".
+  void SendR3();
+  /// The client's line settings as last seen when bytes arrived (the
+  /// handset's own before any did).
+  LineSettings LastClientLine() const;
+  /// The client's line settings right now (read on the master side, which
+  /// on Linux shows the slave's settings); the handset's own when they
+  /// cannot be read.
+  LineSettings ClientLine() const;
   /// Changes the pace of the sent bytes.
   void SetByteTime(std::chrono::nanoseconds byte_time);
 
@@ -115,6 +126,7 @@ class HandsetServer {
   void FlushTrace();
   void Report(const std::string& message);
   void TraceReceived(std::string_view bytes, std::vector<std::string>& out);  // under mutex_
+  void EnqueueUnsolicited(std::vector<Emission> emissions);  // under mutex_
 
   HandsetModel model_;
   Options options_;
@@ -137,6 +149,7 @@ class HandsetServer {
   std::string trace_line_;
   std::vector<std::string> trace_;  // waiting to be handed to on_trace
   std::chrono::nanoseconds byte_time_;
+  LineSettings last_client_;
 };
 
 }  // namespace kavo::sim

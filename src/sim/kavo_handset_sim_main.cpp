@@ -1,11 +1,12 @@
 // kavo-handset-sim: one simulated handset on a pseudo-terminal. Prints the
 // port path as the first line of its output, then serves until SIGINT or
 // SIGTERM. SIGUSR1 takes the handset out of the cradle ("r6"); SIGUSR2 makes
-// it send its start-up report.
+// it send its start-up report; SIGRTMIN makes it send "r3".
 
 #include <pthread.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -31,7 +32,7 @@ void PrintHelp() {
       "Serves one simulated Kavelin handset on a pseudo-terminal. The first line\n"
       "printed is the port to open (e.g. /dev/pts/5); the handset is served until\n"
       "SIGINT or SIGTERM. SIGUSR1 takes it out of the cradle (it sends \"r6\"),\n"
-      "SIGUSR2 makes it send its start-up report.\n"
+      "SIGUSR2 makes it send its start-up report, SIGRTMIN makes it send \"r3\".\n"
       "\n"
       "  --print-port            print the port path as the first line (default)\n"
       "  --profile NAME          handset profile (default vyx); see --list-profiles\n"
@@ -40,8 +41,12 @@ void PrintHelp() {
       "  --temperature C         temperature in degrees Celsius (-40..85)\n"
       "  --state-file PATH       keep the settings in PATH: loaded at start (created\n"
       "                          when missing), rewritten after every change\n"
-      "  --byte-time-us US       microseconds per sent byte (default 521, 19200 baud;\n"
-      "                          0 = as fast as possible)\n"
+      "  --byte-time-us US       microseconds per sent byte (default: one byte time of\n"
+      "                          the handset's line, 521 at 19200 baud; 0 = as fast\n"
+      "                          as possible)\n"
+      "  --line-baud BAUD        speed of the handset's line (default 19200; 8N1 always);\n"
+      "                          a client set to other settings is not understood\n"
+      "  --firmware TEXT         firmware text (answer of \"c 1b\") instead of the profile's\n"
       "  --trace                 show every received line and every answer on stderr\n"
       "Faults:\n"
       "  --unknown N             answer \"= ?\" to the next N commands\n"
@@ -57,7 +62,24 @@ void PrintHelp() {
       "  --overlong N            an over-long line without line end before the next N answers\n"
       "  --overlong-length L     length of that line (default 300)\n"
       "  --seed S                seed of the garbage generator (default 1)\n"
+      "  --mismatch-garbage      a client on other line settings gets garbage instead\n"
+      "                          of silence\n"
+      "  --unknown-after-wake [N]  once awake, answer \"= ?\" to the next N commands\n"
+      "                          (without N: to every command)\n"
+      "  --r2-wakeups N          answer \"r2\" to the next N wake-ups (\"C 3\" or \"c 3\")\n"
+      "  --unknown-form-wake     answer the first wake-up with \"= ?; \" (awake all the same)\n"
+      "  --reset-unanswered [N]  carry out the next N handset resets (\"c 126 1 0 0\")\n"
+      "                          without answering (without N: every one)\n"
+      "  --r3-after N            send \"r3\" after N commands\n"
       "  --help                  this text\n");
+}
+
+bool IsCount(const char* text) {
+  if (text == nullptr || *text == '\0') return false;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+  }
+  return true;
 }
 
 bool ParseLong(const char* text, long lo, long hi, long& out) {
@@ -82,7 +104,10 @@ int main(int argc, char** argv) {
   std::string state_file;
   long battery = -1;
   long temperature = LONG_MIN;
-  long byte_time_us = 521;
+  long byte_time_us = -1;  // -1: one byte time of the handset's line
+  long line_baud = 0;      // 0: the profile's
+  bool have_firmware = false;
+  std::string firmware;
   bool trace = false;
   HandsetFaults faults;
 
@@ -93,6 +118,16 @@ int main(int argc, char** argv) {
     auto number = [&](long lo, long hi) {
       if (!ParseLong(value, lo, hi, n)) return false;
       ++i;
+      return true;
+    };
+    // A count that may be left out: -1 ("every") then.
+    auto optional_count = [&](int& out) {
+      if (!IsCount(value)) {
+        out = -1;
+        return true;
+      }
+      if (!number(1, INT_MAX)) return false;
+      out = static_cast<int>(n);
       return true;
     };
     if (arg == "--help" || arg == "-h") {
@@ -159,6 +194,35 @@ int main(int argc, char** argv) {
     } else if (arg == "--seed") {
       if (!number(0, UINT32_MAX)) return Fail("--seed needs 0..4294967295");
       faults.seed = static_cast<std::uint32_t>(n);
+    } else if (arg == "--line-baud") {
+      speed_t code = 0;
+      if (!number(1, 4000000) || !kavo::sim::SpeedCode(static_cast<unsigned>(n), code)) {
+        return Fail("--line-baud needs a standard speed (300..230400, e.g. 9600 or 19200)");
+      }
+      line_baud = n;
+    } else if (arg == "--firmware" && value) {
+      firmware = value;
+      ++i;
+      const bool printable = std::all_of(firmware.begin(), firmware.end(),
+                                         [](char c) { return c >= 0x20 && c < 0x7F; });
+      if (firmware.empty() || firmware.size() > 64 || !printable) {
+        return Fail("--firmware needs 1 to 64 printable ASCII characters");
+      }
+      have_firmware = true;
+    } else if (arg == "--mismatch-garbage") {
+      faults.mismatch_garbage = true;
+    } else if (arg == "--unknown-after-wake") {
+      if (!optional_count(faults.unknown_after_wake)) return Fail("--unknown-after-wake takes a count of at least 1");
+    } else if (arg == "--r2-wakeups") {
+      if (!number(0, INT_MAX)) return Fail("--r2-wakeups needs a count");
+      faults.r2_wakeups = static_cast<int>(n);
+    } else if (arg == "--unknown-form-wake") {
+      faults.unknown_form_wake = true;
+    } else if (arg == "--reset-unanswered") {
+      if (!optional_count(faults.unanswered_resets)) return Fail("--reset-unanswered takes a count of at least 1");
+    } else if (arg == "--r3-after") {
+      if (!number(1, INT_MAX)) return Fail("--r3-after needs a count of at least 1");
+      faults.r3_after = static_cast<int>(n);
     } else {
       return Fail("unknown or incomplete option \"" + arg + "\" (see --help)");
     }
@@ -180,8 +244,15 @@ int main(int argc, char** argv) {
     }
   }
   if (profile_name.empty()) profile_name = kavo::sim::DefaultProfile().name;
-  const HandsetProfile* profile = kavo::sim::FindProfile(profile_name);
-  if (profile == nullptr) return Fail("no profile \"" + profile_name + "\" (see --list-profiles)");
+  const HandsetProfile* found = kavo::sim::FindProfile(profile_name);
+  if (found == nullptr) return Fail("no profile \"" + profile_name + "\" (see --list-profiles)");
+  // The handset served: the profile with what the options change. It lives
+  // as long as the server below.
+  HandsetProfile served = *found;
+  if (have_firmware) served.firmware = firmware;
+  if (line_baud != 0) served.line.baud = static_cast<unsigned>(line_baud);
+  const HandsetProfile* profile = &served;
+  if (byte_time_us < 0) byte_time_us = (kavo::sim::ByteTimeNanoseconds(served.line) + 500) / 1000;
 
   HandsetState state = kavo::sim::DefaultState(*profile);
   if (have_state_file) {
@@ -220,7 +291,7 @@ int main(int argc, char** argv) {
   // Signals are taken by sigwait below; the server thread must not get them.
   sigset_t signals;
   sigemptyset(&signals);
-  for (int s : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGHUP}) sigaddset(&signals, s);
+  for (int s : {SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGHUP, SIGRTMIN}) sigaddset(&signals, s);
   pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   HandsetServer server(std::move(model), options);
@@ -239,6 +310,8 @@ int main(int argc, char** argv) {
       server.TakeOutOfCradle();
     } else if (sig == SIGUSR2) {
       server.SendStartupReport();
+    } else if (sig == SIGRTMIN) {
+      server.SendR3();
     } else {
       break;
     }

@@ -401,5 +401,157 @@ TEST(HandsetServer, GarbageAndAFarSideThatStopsReading) {
   EXPECT_EQ(port.Command("c 254"), "r 0 7FFF");
 }
 
+// ---- Line settings ----
+
+// Sets the client's end as a port set-up does: raw, the speed, the frame.
+void SetClientLine(int fd, speed_t speed, tcflag_t frame) {
+  termios tio{};
+  ASSERT_EQ(::tcgetattr(fd, &tio), 0);
+  ::cfmakeraw(&tio);
+  tio.c_cflag &= ~(CSIZE | PARENB | PARODD | CSTOPB);
+  tio.c_cflag |= CREAD | CLOCAL | frame;
+  ASSERT_EQ(::cfsetospeed(&tio, speed), 0);
+  ASSERT_EQ(::cfsetispeed(&tio, speed), 0);
+  ASSERT_EQ(::tcsetattr(fd, TCSANOW, &tio), 0);
+}
+
+// Raw bytes until `quiet` passes without any.
+std::string ReadRaw(int fd, std::chrono::milliseconds quiet) {
+  std::string out;
+  char buf[256];
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(quiet.count())) <= 0) return out;
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) return out;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+TEST(HandsetServerLine, AnswersOnlyAClientOnTheHandsetsSettings) {
+  struct Case {
+    const char* name;
+    unsigned handset_baud;
+    speed_t speed;
+    tcflag_t frame;
+    bool understood;
+    LineSettings seen;
+  };
+  const Case cases[] = {
+      {"19200 8N1", 19200, B19200, CS8, true, {19200, 8, 'N', 1}},
+      {"9600 8N1 (NORMAL mode)", 19200, B9600, CS8, false, {9600, 8, 'N', 1}},
+      {"38400 8N1", 19200, B38400, CS8, false, {38400, 8, 'N', 1}},
+      {"19200 8N2", 19200, B19200, CS8 | CSTOPB, false, {19200, 8, 'N', 2}},
+      // A pseudo-terminal keeps no frame but 8 bits without parity, so a client
+      // asking for 7E1 is seen, and answered, as 8N1.
+      {"19200 7E1", 19200, B19200, CS7 | PARENB, true, {19200, 8, 'N', 1}},
+      {"9600 handset, 9600 client", 9600, B9600, CS8, true, {9600, 8, 'N', 1}},
+      {"9600 handset, 19200 client", 9600, B19200, CS8, false, {19200, 8, 'N', 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HandsetProfile profile = DefaultProfile();
+    profile.line.baud = c.handset_baud;
+    auto server = StartServer(HandsetModel(profile), Unpaced());
+    EXPECT_EQ(server->LastClientLine(), profile.line) << "nothing arrived yet";
+    PortClient port(server->PortPath());
+    // Set after opening: what counts is the setting when the bytes come.
+    SetClientLine(port.fd(), c.speed, c.frame);
+    EXPECT_EQ(server->ClientLine(), c.seen);
+    port.Wake();
+    ASSERT_TRUE(server->WaitForReceived(7, kTimeout));
+    EXPECT_EQ(server->LastClientLine(), c.seen) << DescribeLine(server->LastClientLine());
+    if (c.understood) {
+      EXPECT_EQ(port.ReadLine(), "r 0");
+      EXPECT_EQ(port.Command("c 34"), "r 0 00C5A1E240");
+      continue;
+    }
+    EXPECT_EQ(port.ReadLine(400ms), "<timeout>");
+    EXPECT_FALSE(server->WithModel([](HandsetModel& m) { return m.InProgrammingMode(); }));
+    // The same connection set right is answered.
+    speed_t own = 0;
+    ASSERT_TRUE(SpeedCode(c.handset_baud, own));
+    SetClientLine(port.fd(), own, CS8);
+    port.Wake();
+    EXPECT_EQ(port.ReadLine(), "r 0");
+    EXPECT_EQ(server->LastClientLine(), profile.line);
+  }
+}
+
+TEST(HandsetServerLine, GarbageAndUnsolicitedLinesOnOtherSettings) {
+  HandsetModel model(DefaultProfile());
+  model.Faults().mismatch_garbage = true;
+  auto server = StartServer(std::move(model), Unpaced());
+  PortClient port(server->PortPath());
+
+  SetClientLine(port.fd(), B9600, CS8);
+  ASSERT_TRUE(port.Write("  C 3\r\n"));
+  const std::string garbage = ReadRaw(port.fd(), 400ms);
+  EXPECT_EQ(garbage.size(), 7u);
+  for (char ch : garbage) EXPECT_GE(static_cast<unsigned char>(ch), 0x80u);
+
+  SetClientLine(port.fd(), B19200, CS8);
+  port.Wake();
+  ASSERT_EQ(port.ReadLine(), "r 0");
+
+  // Unsolicited lines follow the settings of the moment they are sent.
+  SetClientLine(port.fd(), B9600, CS8);
+  server->SendR3();
+  const std::string r3 = ReadRaw(port.fd(), 400ms);
+  EXPECT_EQ(r3.size(), 4u);
+  EXPECT_EQ(r3.find_first_of("\r\n"), std::string::npos);
+  server->WithModel([](HandsetModel& m) { m.Faults().mismatch_garbage = false; });
+  server->SendStartupReport();
+  EXPECT_EQ(ReadRaw(port.fd(), 400ms), "");
+
+  SetClientLine(port.fd(), B19200, CS8);
+  server->SendR3();
+  EXPECT_EQ(port.ReadLine(), "r3");
+  port.Wake();
+  EXPECT_EQ(port.ReadLine(), "r 0");
+  server->TakeOutOfCradle();
+  EXPECT_EQ(port.ReadLine(), "r6");
+}
+
+TEST(HandsetServerLine, TraceTellsWhenTheClientsSettingsDiffer) {
+  std::mutex mutex;
+  std::vector<std::string> trace;
+  HandsetServer::Options options = Unpaced();
+  options.on_trace = [&](const std::string& line) {
+    std::lock_guard<std::mutex> lock(mutex);
+    trace.push_back(line);
+  };
+  auto server = StartServer(HandsetModel(DefaultProfile()), options);
+  PortClient port(server->PortPath());
+  SetClientLine(port.fd(), B9600, CS8);
+  ASSERT_TRUE(port.Write("  C 3\r\n"));
+  ASSERT_TRUE(server->WaitForReceived(7, kTimeout));
+  SetClientLine(port.fd(), B19200, CS8);
+  ASSERT_TRUE(port.Write("  C 3\r\n"));
+  EXPECT_EQ(port.ReadLine(), "r 0");
+  server->Stop();
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(trace, (std::vector<std::string>{"-- client line 9600 8N1, handset 19200 8N1: not understood",
+                                             "<-   C 3", "-- client line 19200 8N1, as the handset's",
+                                             "<-   C 3", "-> r 0\\r\\n"}));
+}
+
+TEST(HandsetServerLine, UnansweredResetAndUnknownAfterWakeOnThePort) {
+  HandsetModel model(DefaultProfile());
+  model.Faults().unanswered_resets = 1;
+  auto server = StartServer(std::move(model));  // at the pace of the line
+  PortClient port(server->PortPath());
+  port.Wake();
+  ASSERT_EQ(port.ReadLine(), "r 0");
+  ASSERT_TRUE(port.Write("c 126 1 0 0\r\n"));
+  EXPECT_EQ(port.ReadLine(500ms), "<timeout>");
+  EXPECT_EQ(port.Command("c 34"), "r 0 00C5A1E240") << "the identity is read again after the reset";
+
+  server->WithModel([](HandsetModel& m) { m.Faults().unknown_after_wake = -1; });
+  for (int attempt = 0; attempt < 4; ++attempt) EXPECT_EQ(port.Command("c 1b"), "= ?") << attempt;
+  EXPECT_EQ(port.Command("c 4"), "= ?");
+  EXPECT_TRUE(server->WithModel([](HandsetModel& m) { return m.InProgrammingMode(); }));
+}
+
 }  // namespace
 }  // namespace kavo::sim::test

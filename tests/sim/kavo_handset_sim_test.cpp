@@ -207,4 +207,160 @@ TEST(KavoHandsetSim, StateFileIsCreatedKeptAndNeverOverwrittenByAnotherProfile) 
   ::rmdir(dir.c_str());
 }
 
+// ---- Line settings and the identification faults ----
+
+// Opens the port raw at `speed`, 8N1.
+int OpenAt(const std::string& path, speed_t speed) {
+  const int fd = OpenRaw(path);
+  termios tio{};
+  if (fd >= 0 && ::tcgetattr(fd, &tio) == 0) {
+    ::cfsetospeed(&tio, speed);
+    ::cfsetispeed(&tio, speed);
+    ::tcsetattr(fd, TCSANOW, &tio);
+  }
+  return fd;
+}
+
+// Raw bytes until `quiet` passes without any.
+std::string ReadQuiet(int fd, std::chrono::milliseconds quiet) {
+  std::string out;
+  char buf[256];
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(quiet.count())) <= 0) return out;
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) return out;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
+}
+
+TEST(KavoHandsetSim, HelpListsTheLineAndIdentificationOptions) {
+  SimProcess sim({"--help"});
+  const std::string help = sim.ReadOutput(false);
+  EXPECT_EQ(sim.Finish(0), 0);
+  for (const char* option : {"--line-baud", "--firmware", "--mismatch-garbage", "--unknown-after-wake",
+                             "--r2-wakeups", "--unknown-form-wake", "--reset-unanswered", "--r3-after", "SIGRTMIN"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+}
+
+TEST(KavoHandsetSim, BadLineAndIdentificationOptionsAreRefused) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--line-baud", "12345"},        {"--line-baud", "x"},           {"--line-baud"},
+      {"--firmware"},                  {"--firmware", ""},             {"--firmware", std::string(65, 'V')},
+      {"--firmware", "V6\x01"},        {"--r2-wakeups", "x"},          {"--r2-wakeups"},
+      {"--r3-after", "0"},             {"--unknown-after-wake", "0"},  {"--reset-unanswered", "0"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.front() + (args.size() > 1 ? " \"" + args[1] + "\"" : std::string()));
+    SimProcess sim(args);
+    EXPECT_EQ(sim.Finish(0), 2);
+  }
+}
+
+struct RunStep {
+  std::string send;       // sent as is (with its line end), unless empty
+  std::string expected;   // a line, "<silence>", or "<garbage N>" (N bytes with the top bit set)
+  speed_t speed = 0;      // set the port to this speed first (0: as it is)
+  int signal = 0;         // sent to the simulator first
+};
+
+struct RunCase {
+  const char* name;
+  std::vector<std::string> args;
+  std::vector<RunStep> steps;
+};
+
+TEST(KavoHandsetSim, LineAndIdentificationOptionsAsTabled) {
+  const std::string id = "r 0 00C5A1E240";
+  const RunCase cases[] = {
+      {"9600 handset",
+       {"--line-baud", "9600"},
+       {{"  C 3\r\n", "<silence>", B19200},
+        {"  C 3\r\n", "r 0", B9600},
+        {"c 1b\r\n", "r 0 V6 04.21 KAVELIN VYX"},
+        {"c 34\r\n", "<silence>", B19200}}},
+      {"19200 handset, NORMAL mode client",
+       {},
+       {{"  C 3\r\n", "<silence>", B9600}, {"  C 3\r\n", "r 0", B19200}}},
+      {"garbage on other settings",
+       {"--mismatch-garbage"},
+       {{"  C 3\r\n", "<garbage 7>", B9600}, {"  C 3\r\n", "r 0", B19200}}},
+      {"firmware the programmer rejects",
+       {"--firmware", "V8 04.21 KAVELIN VYX"},
+       {{"  C 3\r\n", "r 0"}, {"c 1b\r\n", "r 0 V8 04.21 KAVELIN VYX"}, {"c 34\r\n", id}}},
+      {"unknown after wake, every command",
+       {"--unknown-after-wake"},
+       {{"  C 3\r\n", "r 0"}, {"c 34\r\n", "= ?"}, {"c 34\r\n", "= ?"}, {"c 34\r\n", "= ?"}, {"c 34\r\n", "= ?"}}},
+      {"unknown after wake, two commands",
+       {"--unknown-after-wake", "2"},
+       {{"  C 3\r\n", "r 0"}, {"c 34\r\n", "= ?"}, {"c 34\r\n", "= ?"}, {"c 34\r\n", id}}},
+      {"r2, then the unknown form",
+       {"--r2-wakeups", "1", "--unknown-form-wake"},
+       {{"  C 3\r\n", "r2"}, {"c 34\r\n", "<silence>"}, {"  C 3\r\n", "= ?; "}, {"c 34\r\n", id}}},
+      {"every reset unanswered",
+       {"--reset-unanswered"},
+       {{"  C 3\r\n", "r 0"}, {"c 126 1 0 0\r\n", "<silence>"}, {"c 34\r\n", id}, {"c 126 1 0 0\r\n", "<silence>"}}},
+      {"first reset unanswered",
+       {"--reset-unanswered", "1"},
+       {{"  C 3\r\n", "r 0"}, {"c 126 1 0 0\r\n", "<silence>"}, {"c 126 1 0 0\r\n", "r 0"}}},
+      {"r3 after two commands and on SIGRTMIN",
+       {"--r3-after", "2"},
+       {{"  C 3\r\n", "r 0"}, {"c 34\r\n", id}, {"", "r3"}, {"", "r3", 0, SIGRTMIN}, {"c 1b\r\n", "r 0 V6 04.21 KAVELIN VYX"}}},
+  };
+  for (const RunCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--byte-time-us", "0"});
+    SimProcess sim(args);
+    const std::string port = sim.ReadOutput(true);
+    ASSERT_EQ(port.rfind("/dev/pts/", 0), 0u) << port;
+    const int fd = OpenAt(port, B19200);
+    ASSERT_GE(fd, 0);
+    for (const RunStep& step : c.steps) {
+      SCOPED_TRACE(step.send + " -> " + step.expected);
+      if (step.speed != 0) {
+        termios tio{};
+        ASSERT_EQ(::tcgetattr(fd, &tio), 0);
+        ::cfsetospeed(&tio, step.speed);
+        ::cfsetispeed(&tio, step.speed);
+        ASSERT_EQ(::tcsetattr(fd, TCSANOW, &tio), 0);
+      }
+      if (step.signal != 0) ::kill(sim.pid(), step.signal);
+      if (!step.send.empty()) {
+        ASSERT_TRUE(Send(fd, step.send));
+      }
+      if (step.expected == "<silence>") {
+        EXPECT_EQ(ReadQuiet(fd, 400ms), "");
+      } else if (step.expected.rfind("<garbage ", 0) == 0) {
+        const std::string got = ReadQuiet(fd, 400ms);
+        EXPECT_EQ(got.size(), std::stoul(step.expected.substr(9)));
+        for (char ch : got) EXPECT_GE(static_cast<unsigned char>(ch), 0x80u);
+      } else {
+        EXPECT_EQ(ReadLine(fd), step.expected);
+      }
+    }
+    EXPECT_EQ(sim.Finish(SIGTERM), 0);
+    ::close(fd);
+  }
+}
+
+TEST(KavoHandsetSim, A9600HandsetSendsAtThePaceOf9600Baud) {
+  // No --byte-time-us: one byte time of the handset's line. Only a lower
+  // bound is asserted; the schedule never sends faster.
+  SimProcess sim({"--line-baud", "9600"});
+  const int fd = OpenAt(sim.ReadOutput(true), B9600);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(Send(fd, "  C 3\r\n"));
+  ASSERT_EQ(ReadLine(fd), "r 0");
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Send(fd, "c 1b\r\n"));
+  ASSERT_EQ(ReadLine(fd), "r 0 V6 04.21 KAVELIN VYX");
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  // 26 bytes, the first at once: 25 byte times of 1.04 ms (13 ms at 19200).
+  EXPECT_GE(elapsed, 25 * 1041us);
+  EXPECT_EQ(sim.Finish(SIGTERM), 0);
+  ::close(fd);
+}
+
 }  // namespace
