@@ -1,6 +1,8 @@
 #include "dialogue/connection.h"
 
 #include <cctype>
+#include <initializer_list>
+#include <string_view>
 
 #include "serial/port_list.h"
 #include "ui/text_keys.h"
@@ -17,6 +19,19 @@ constexpr unsigned kPortSettleMs = 200;
 constexpr unsigned kReopenMs = 500;
 constexpr unsigned kGoodbyeMs = 5000;
 constexpr unsigned kFinalMs = 1000;
+
+// The text of a language key with %1, %2 and %3 replaced by the given words.
+std::string Fill(std::string text, std::initializer_list<std::string> words) {
+  int n = 1;
+  for (const std::string& word : words) {
+    const std::string mark = "%" + std::to_string(n++);
+    for (std::size_t at = text.find(mark); at != std::string::npos;
+         at = text.find(mark, at + word.size())) {
+      text.replace(at, mark.size(), word);
+    }
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -147,7 +162,10 @@ void TConnection::SpeedButtonStartClick(TComponent*) {
 
   // NORMAL mode: the cradle is woken by the program, not by typing.
   if (down && state_.LinkState == TLinkState::Disconnected) {
-    link_.OpenPort();
+    if (!link_.OpenPort()) {
+      PortOpenFailed(*link_.Failure());
+      return;
+    }
     clock_.Wait(kPortSettleMs);
     state_.LinkState = TLinkState::Identifying;
     state_.AnswerHandler = command_set::kConnectionStartHandler;
@@ -157,7 +175,10 @@ void TConnection::SpeedButtonStartClick(TComponent*) {
   } else if (down && state_.LinkState == TLinkState::Identifying) {
     link_.ClosePort();
     clock_.Wait(kReopenMs);
-    link_.OpenPort();
+    if (!link_.OpenPort()) {
+      PortOpenFailed(*link_.Failure());
+      return;
+    }
     clock_.Wait(kPortSettleMs);
     link_.SendDirect(command_set::TCommandId::IdentificationRequest);
     shell_.ShowStatus(language_.Text(text_key::labelStatus11), c_.EditStatusBar->Color());
@@ -170,7 +191,10 @@ void TConnection::SpeedButtonStartClick(TComponent*) {
 }
 
 void TConnection::ButtonProgrammerResClick(TComponent*) {
-  link_.OpenPort();
+  if (!link_.OpenPort()) {
+    PortOpenFailed(*link_.Failure());
+    return;
+  }
   clock_.Wait(kPortSettleMs);
   link_.SendDirect(command_set::TCommandId::CradleReset);
 }
@@ -219,4 +243,34 @@ void TConnection::Reconnect() {
   state_.WriteAllBudget = 0;
   c_.SpeedButtonStart->SetCaption(language_.Text(text_key::labelStatus5));
   SpeedButtonStartClick(c_.SpeedButtonStart);
+}
+
+void TConnection::PortOpenFailed(const TPortOpenFailure& failure) {
+  trace_.AppendTrace(trace_.Stamp() + ": ===== PORT failed: " + failure.path + ": " +
+                     failure.osText + "\n");
+  link_.ClosePort();
+  state_.LinkState = TLinkState::Disconnected;
+  state_.AnswerHandler = 0;
+  state_.ReadAllStep = 0;
+  state_.WriteAllBudget = 0;
+  c_.SpeedButtonStart->SetDown(false);
+  c_.SpeedButtonStart->SetCaption(language_.KeptStartCaption());
+  c_.SpeedButtonStart->SetLayout(TButtonLayout::blGlyphTop);
+  c_.CheckBoxEasy->SetEnabled(true);
+
+  std::string_view key = text_key::labelPortOther;
+  switch (failure.problem) {
+    case TPortProblem::Missing: key = text_key::labelPortMissing; break;
+    case TPortProblem::Busy: key = text_key::labelPortBusy; break;
+    case TPortProblem::JoinGroup: key = text_key::labelPortJoinGroup; break;
+    case TPortProblem::InstallRule: key = text_key::labelPortInstallRule; break;
+    default: break;
+  }
+  std::string text = language_.Text(key);
+  // A language file without these texts still gets the reason itself.
+  if (text.empty()) text = "%1: %2";
+  const bool joinGroup = failure.problem == TPortProblem::JoinGroup;
+  shell_.ShowStatus(Fill(text, {failure.path, joinGroup ? failure.group : failure.osText,
+                                failure.user}),
+                    clRed);
 }

@@ -29,6 +29,10 @@ public:
   /// Reconnects after the dialogue gave up on the handset: the port is closed, the link
   /// Disconnected; with the start button still down the connection starts again.
   void Reconnect();
+  /// The port could not be opened: the link goes back to Disconnected with the start
+  /// button up, and the status line says why and what to do, so the technician can
+  /// mend it and press the button again.
+  void PortOpenFailed(const TPortOpenFailure& failure);
 
   /// Lists the serial ports as "%s(%s)" texts; the machine's ports by default, a
   /// fixed list in tests.

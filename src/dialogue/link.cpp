@@ -19,8 +19,9 @@ TLink::TLink(TMainControls& controls, TProgramState& state, const TTextTable& te
 
 TLink::~TLink() { ClosePort(); }
 
-void TLink::OpenPort() {
+bool TLink::OpenPort() {
   if (IsOpen()) ClosePort();
+  startFailedOn_.clear();
   api_ = std::make_unique<CMyApi>();
   loader_ = std::make_unique<CMyLoader>();
   loader_->SetMode(state_.MiniMode ? TConnectionMode::Mini : TConnectionMode::Normal);
@@ -32,9 +33,23 @@ void TLink::OpenPort() {
     engine_.reset();
     loader_.reset();
     api_.reset();
+    startFailedOn_ = c_.ComboBoxComPort->Text();
   }
   trace_.AppendTrace(trace_.Stamp() + ": result=" + (started ? "1" : "0") +
                      " ===== PORT opened!\n");
+  return started;
+}
+
+std::optional<TPortOpenFailure> TLink::Failure() const {
+  if (!startFailedOn_.empty()) {
+    TPortOpenFailure failure;
+    failure.problem = TPortProblem::Other;
+    failure.path = startFailedOn_;
+    failure.osText = "the port's worker could not be started";
+    return failure;
+  }
+  if (engine_ && engine_->Status() == DL_COM_OPEN_ERROR) return engine_->LastOsFailure();
+  return std::nullopt;
 }
 
 void TLink::ClosePort() {

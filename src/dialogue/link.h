@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dialogue/clock.h"
@@ -33,8 +34,11 @@ public:
   /// Whether the port is open (the three objects exist).
   bool IsOpen() const { return api_ != nullptr; }
   /// Opens the port named by ComboBoxComPort's text in the current connection mode and
-  /// starts the engine; on a failed start the objects are discarded at once.
-  void OpenPort();
+  /// starts the engine; on a failed start the objects are discarded at once (false).
+  bool OpenPort();
+  /// Why the port is not open: after a failed start, or once the engine found it
+  /// could not open the port; none while the port is open or was never tried.
+  std::optional<TPortOpenFailure> Failure() const;
   /// Stops the engine, waiting for its worker thread, and discards the objects.
   void ClosePort();
 
@@ -73,4 +77,5 @@ private:
   std::unique_ptr<CMyApi> api_;
   std::unique_ptr<CMyLoader> loader_;
   std::unique_ptr<CDectDownload> engine_;
+  std::string startFailedOn_;  ///< the port whose worker could not be started
 };

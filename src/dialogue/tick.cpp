@@ -106,12 +106,20 @@ void TDialogueTick::TimerTickTimer(TComponent*) {
   // 2. The first two ticks of Waking; the first opens the port.
   if (state_.LinkState == TLinkState::Waking && state_.TickCounter < 2) {
     ++state_.TickCounter;
-    if (state_.TickCounter == 1) link_.OpenPort();
+    if (state_.TickCounter == 1 && !link_.OpenPort()) {
+      connection_.PortOpenFailed(*link_.Failure());
+      return;
+    }
     ShowElapsed();
     return;
   }
-  // 3. Nothing more to do without a port.
+  // 3. Nothing more to do without a port; a port that could not be opened is reported
+  // and the technician may try again.
   if (!link_.IsOpen()) return;
+  if (const std::optional<TPortOpenFailure> failure = link_.Failure()) {
+    connection_.PortOpenFailed(*failure);
+    return;
+  }
   // 4. Waking: the wake-up characters, then identification.
   if (state_.LinkState == TLinkState::Waking) {
     if (state_.TickCounter < kWakeUpGivenUp) {

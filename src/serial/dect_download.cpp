@@ -79,6 +79,10 @@ std::string CDectDownload::LastOsErrorText() const {
   return error != 0 ? OsErrorText(error) : std::string();
 }
 
+TPortOpenFailure CDectDownload::LastOsFailure() const {
+  return ClassifyPortOpenFailure(portPath, lastOsError.load());
+}
+
 std::string CDectDownload::LastOsErrorAdvice() const {
   const int error = lastOsError.load();
   return error != 0 ? PortOpenAdvice(portPath, error) : std::string();

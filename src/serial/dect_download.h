@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "serial/loader.h"
+#include "serial/platform/port_access.h"
 #include "serial/platform/wake_event.h"
 #include "serial/status_codes.h"
 
@@ -62,6 +63,8 @@ public:
   /// What the technician can do about `LastOsError` (join the group of the device,
   /// close the other program, plug the cradle in); empty when there is no error.
   std::string LastOsErrorAdvice() const;
+  /// `LastOsError` classified for the technician (what keeps the port closed).
+  TPortOpenFailure LastOsFailure() const;
 
   std::int32_t TimeoutMode() const { return timeoutMode; }
   std::int32_t TimeoutValue() const { return timeoutValue; }

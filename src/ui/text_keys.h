@@ -27,7 +27,9 @@
   X(labelSprache5) X(labelSprache6) X(labelHilfe) \
   X(labelAbout) X(labelHomepage) X(labelURL1) \
   X(labelURL2) X(TabSheetTramveko) X(labelBrelquin) \
-  X(labelOSKUR)
+  X(labelOSKUR) \
+  X(labelPortMissing) X(labelPortBusy) X(labelPortJoinGroup) \
+  X(labelPortInstallRule) X(labelPortOther)
 
 namespace text_key {
 #define KAVO_TEXT_KEY_CONSTANT(Key) inline constexpr std::string_view Key = #Key;

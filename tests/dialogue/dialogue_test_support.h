@@ -39,7 +39,8 @@ inline const char* kTexts =
     "<labelStatus14>Done</labelStatus14><labelStatus15>Waiting</labelStatus15>"
     "<labelStatus18>No answer</labelStatus18><labelStatus19>Cradle found</labelStatus19>"
     "<labelStatus20>No cradle</labelStatus20><labelStatus21>Plug the cradle in</labelStatus21>"
-    "<SpeedButtonStart>Connect</SpeedButtonStart>";
+    "<SpeedButtonStart>Connect</SpeedButtonStart>"
+    "<labelPortMissing>Plug %1 in</labelPortMissing><labelPortOther>Cannot open %1: %2</labelPortOther>";
 
 class DialogueTest : public ::testing::Test {
 protected:
@@ -51,6 +52,7 @@ protected:
     start.clock = &clock_;
     form_ = std::make_unique<TFormMain>(nullptr, start);
     form_->Connection().ListPorts = [this] { return ports_; };
+    if (realWorker_) return;
     form_->Link().StartWorker = [this](CMyLoader&, const std::string& port) {
       startedOn_.push_back(port);
       return workerStarts_;
@@ -111,6 +113,7 @@ protected:
                                   "ttyUSB1(Silabser1)", "ttyACM0(USBSER000)"};
   std::vector<std::string> startedOn_;
   bool workerStarts_ = true;
+  bool realWorker_ = false;  // the engine's own worker on a real port
   std::unique_ptr<TFormMain> form_;
 };
 

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <chrono>
 
 #include "dialogue_test_support.h"
 
@@ -60,6 +62,49 @@ TEST_F(DialogueTest, WithoutACradleTheTimerSearchesUntilOneIsPluggedIn) {
   EXPECT_EQ(form_->ComboBoxComPort->Text(), "ttyUSB0(Silabser0)");
   EXPECT_EQ(form_->EditStatusBar->Color(), clWhite);
   EXPECT_TRUE(form_->SpeedButtonStart->Enabled());
+}
+
+// ---- A port that cannot be opened. ----
+
+TEST_F(DialogueTest, AWorkerThatCannotStartLeavesTheTechnicianFreeToTryAgain) {
+  workerStarts_ = false;
+  Build();
+  form_->UserShow();
+  ASSERT_TRUE(form_->SpeedButtonStart->UserClick());
+  Tick();
+  EXPECT_EQ(form_->State().LinkState, TLinkState::Disconnected);
+  EXPECT_FALSE(form_->SpeedButtonStart->Down());
+  EXPECT_EQ(form_->SpeedButtonStart->Caption(), "Connect");
+  EXPECT_TRUE(form_->CheckBoxEasy->Enabled());
+  EXPECT_EQ(form_->EditStatusBar->Color(), clRed);
+  EXPECT_EQ(form_->EditStatusBar->Text(),
+            "Cannot open ttyUSB1(Silabser1): the port's worker could not be started");
+  EXPECT_TRUE(Has(TraceText(), ": result=0 ===== PORT opened!\n"));
+  EXPECT_TRUE(Has(TraceText(), "===== PORT failed: "));
+
+  // The technician tries again, and this time the port opens.
+  workerStarts_ = true;
+  ASSERT_TRUE(form_->SpeedButtonStart->UserClick());
+  Tick();
+  EXPECT_EQ(form_->State().LinkState, TLinkState::Waking);
+  EXPECT_TRUE(form_->Link().IsOpen());
+}
+
+TEST_F(DialogueTest, AMissingPortIsReportedInTheTechniciansLanguage) {
+  realWorker_ = true;
+  ports_ = {"/dev/kavo-no-such-port(Silabser0)"};
+  Build();
+  form_->UserShow();
+  ASSERT_TRUE(form_->SpeedButtonStart->UserClick());
+  for (int i = 0; i < 300 && form_->State().LinkState != TLinkState::Disconnected; ++i) {
+    Tick();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(form_->State().LinkState, TLinkState::Disconnected);
+  EXPECT_FALSE(form_->SpeedButtonStart->Down());
+  EXPECT_FALSE(form_->Link().IsOpen());
+  EXPECT_EQ(form_->EditStatusBar->Text(), "Plug /dev/kavo-no-such-port in");
+  EXPECT_EQ(form_->EditStatusBar->Color(), clRed);
 }
 
 // ---- Wake-up and identification. ----

@@ -15,42 +15,90 @@
 
 namespace {
 
-// Runs as an ordinary user: a tty of ours with mode 0 is closed to us. Run as root
-// (as in CI), root would open anything, so the test takes the effective user id of
-// "nobody" for the length of the open and returns to root afterwards.
-TEST(PortAccess, NoPermissionIsComOpenErrorWithTheReason) {
+// A port the user may not open: DL_COM_OPEN_ERROR, the reason, and advice that can be
+// followed. Run as root (as in CI), root would open anything, so each case takes the
+// effective user id of "nobody" for the length of the open. The advice names a group
+// to join only where that group may read and write the port and is not root's.
+struct PermissionCase {
+  const char* title;
+  gid_t group;
+  mode_t mode;
+  TPortProblem problem;
+  const char* modeText;
+  const char* advice;
+  const char* notAdvice;
+};
+
+class NoPermission : public ::testing::TestWithParam<PermissionCase> {};
+
+TEST_P(NoPermission, IsComOpenErrorWithAdviceThatCanBeFollowed) {
+  const PermissionCase& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the port away and take a user's id";
   CPtyPair pty;
   ASSERT_TRUE(pty.Ok());
-  const bool root = geteuid() == 0;
-  if (root) {
-    // Group 5 (tty on Debian) is not among root's groups, so the advice must
-    // name it as the group to join.
-    ASSERT_EQ(chown(pty.SlavePath().c_str(), 0, 5), 0);
-    ASSERT_EQ(chmod(pty.SlavePath().c_str(), 0600), 0);
-    if (seteuid(65534) != 0) {
-      GTEST_SKIP() << "running as root without the right to change the effective user";
-    }
-  } else {
-    ASSERT_EQ(chmod(pty.SlavePath().c_str(), 0), 0);
-  }
+  ASSERT_EQ(chown(pty.SlavePath().c_str(), 0, c.group), 0);
+  ASSERT_EQ(chmod(pty.SlavePath().c_str(), c.mode), 0);
+  if (seteuid(65534) != 0) GTEST_SKIP() << "running as root without the right to change user";
   CDectDownload engine;
   CScriptLoader loader;
-  const std::int32_t started = engine.Start(&loader, pty.SlavePath().c_str());
+  const TDownloadStatus started = engine.Start(&loader, pty.SlavePath().c_str());
   const bool ended = WaitFor([&] { return engine.HasEnded(); });
   const std::string advice = engine.LastOsErrorAdvice();
-  if (root) {
-    ASSERT_EQ(seteuid(0), 0);
-  }
-  ASSERT_EQ(started, 0);
+  const TPortOpenFailure failure = engine.LastOsFailure();
+  ASSERT_EQ(seteuid(0), 0);
+  ASSERT_EQ(started, DL_OK);
   ASSERT_TRUE(ended);
   EXPECT_EQ(engine.Status(), DL_COM_OPEN_ERROR);
   EXPECT_EQ(engine.LastOsError(), EACCES);
   EXPECT_EQ(engine.LastOsErrorText(), "Permission denied");
-  // Owner, group and mode of the node, and what to do about it.
+  EXPECT_EQ(failure.problem, c.problem);
   EXPECT_NE(advice.find("Permission denied"), std::string::npos) << advice;
-  EXPECT_NE(advice.find(root ? "crw-------" : "c---------"), std::string::npos) << advice;
-  EXPECT_NE(advice.find("usermod -aG"), std::string::npos) << advice;
+  EXPECT_NE(advice.find(c.modeText), std::string::npos) << advice;
+  EXPECT_NE(advice.find(c.advice), std::string::npos) << advice;
+  EXPECT_EQ(advice.find(c.notAdvice), std::string::npos) << advice;
   EXPECT_FALSE(loader.initDone.load());
+}
+
+// Group 5 is tty on Debian, not among nobody's groups.
+const PermissionCase kPermissionCases[] = {
+    {"GroupMayUseIt", 5, 0660, TPortProblem::JoinGroup, "crw-rw----", "usermod -aG tty nobody",
+     "60-kavo-cradle.rules"},
+    {"OnlyTheOwner", 5, 0600, TPortProblem::InstallRule, "crw-------", "60-kavo-cradle.rules",
+     "usermod"},
+    {"GroupMayOnlyRead", 5, 0640, TPortProblem::InstallRule, "crw-r-----", "60-kavo-cradle.rules",
+     "usermod"},
+};
+INSTANTIATE_TEST_SUITE_P(Modes, NoPermission, ::testing::ValuesIn(kPermissionCases),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+TEST(PortAccess, PermissionCureByOwnerGroupAndMode) {
+  const struct {
+    const char* group;
+    const char* mode;
+    bool userInGroup;
+    TPortProblem cure;
+  } cases[] = {
+      {"dialout", "crw-rw----", false, TPortProblem::JoinGroup},
+      {"dialout", "crw-rw----", true, TPortProblem::InstallRule},  // in it, still refused
+      {"dialout", "crw-------", false, TPortProblem::InstallRule},
+      {"dialout", "crw-r-----", false, TPortProblem::InstallRule},
+      {"dialout", "crw--w----", false, TPortProblem::InstallRule},
+      {"root", "crw-rw----", false, TPortProblem::InstallRule},  // never join root's group
+      {"0", "crw-rw----", false, TPortProblem::InstallRule},
+      {"dialout", "crw", false, TPortProblem::InstallRule},  // a short mode text is no group right
+  };
+  for (const auto& c : cases) {
+    TPortAccess access;
+    access.exists = true;
+    access.owner = "root";
+    access.group = c.group;
+    access.mode = c.mode;
+    access.user = "tech";
+    access.userInGroup = c.userInGroup;
+    EXPECT_EQ(PermissionProblem(access), c.cure) << c.group << " " << c.mode << " " << c.userInGroup;
+  }
+  TPortAccess gone;
+  EXPECT_EQ(PermissionProblem(gone), TPortProblem::InstallRule);
 }
 
 TEST(PortAccess, DescribesTheNode) {
@@ -70,16 +118,18 @@ TEST(PortAccess, AdviceByReason) {
   const struct {
     int error;
     const char* words;
+    TPortProblem problem;
   } cases[] = {
-      {EBUSY, "Another program"},
-      {ENOENT, "not plugged in"},
-      {ENODEV, "unplugged"},
-      {ENOTTY, "not a serial port"},
-      {EINVAL, "line settings"},
+      {EBUSY, "Another program", TPortProblem::Busy},
+      {ENOENT, "not plugged in", TPortProblem::Missing},
+      {ENODEV, "unplugged", TPortProblem::Missing},
+      {ENOTTY, "not a serial port", TPortProblem::NotAPort},
+      {EINVAL, "line settings", TPortProblem::Other},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.error);
     const std::string advice = PortOpenAdvice("/dev/ttyUSB0", c.error);
+    EXPECT_EQ(ClassifyPortOpenFailure("/dev/ttyUSB0", c.error).problem, c.problem);
     EXPECT_EQ(advice.rfind("/dev/ttyUSB0: ", 0), 0u) << advice;
     EXPECT_NE(advice.find(c.words), std::string::npos) << advice;
   }

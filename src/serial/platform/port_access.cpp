@@ -76,43 +76,84 @@ TPortAccess DescribePortAccess(const std::string& path) {
   return access;
 }
 
-std::string PortOpenAdvice(const std::string& path, int error) {
-  const TPortAccess a = DescribePortAccess(path);
-  std::string text = path + ": " + OsErrorText(error) + ".";
+TPortProblem PermissionProblem(const TPortAccess& a) {
+  // "crw-rw----": the group's read and write bits are characters 4 and 5.
+  const bool groupMayUse = a.mode.size() >= 6 && a.mode[4] == 'r' && a.mode[5] == 'w';
+  const bool rootsGroup = a.group == "root" || a.group == "0";
+  return a.exists && groupMayUse && !a.userInGroup && !rootsGroup ? TPortProblem::JoinGroup
+                                                                   : TPortProblem::InstallRule;
+}
+
+TPortOpenFailure ClassifyPortOpenFailure(const std::string& path, int error) {
+  TPortOpenFailure failure;
+  failure.path = path;
+  failure.osText = OsErrorText(error);
   switch (error) {
+    case 0:
+      failure.problem = TPortProblem::None;
+      break;
     case EACCES:
-    case EPERM:
-      if (!a.exists) {
-        break;
-      }
-      text += " The port belongs to " + a.owner + ":" + a.group + " with mode " + a.mode + ".";
-      if (!a.userInGroup) {
-        text += " Add user " + a.user + " to group " + a.group + " (sudo usermod -aG " + a.group +
-                " " + a.user + "), then log out and in again.";
-      } else {
-        text += " User " + a.user + " is in group " + a.group +
-                " but the group may not use the port: install the udev rule of the cradle "
-                "(60-kavo-cradle.rules) or ask the administrator.";
+    case EPERM: {
+      const TPortAccess a = DescribePortAccess(path);
+      failure.problem = PermissionProblem(a);
+      if (failure.problem == TPortProblem::JoinGroup) {
+        failure.group = a.group;
+        failure.user = a.user;
       }
       break;
+    }
     case EBUSY:
-      text += " Another program has the port open (a second programmer, a terminal, or "
-              "ModemManager probing the cradle). Close it; the udev rule of the cradle tells "
-              "ModemManager to leave it alone.";
+      failure.problem = TPortProblem::Busy;
       break;
     case ENOENT:
     case ENXIO:
     case ENODEV:
     case EIO:
-      text += " The cradle is not plugged in or was unplugged. Plug it in and refresh the port list.";
+      failure.problem = TPortProblem::Missing;
       break;
     case ENOTTY:
-      text += " This is not a serial port.";
-      break;
-    case EINVAL:
-      text += " The port refused the line settings (baud rate or frame).";
+      failure.problem = TPortProblem::NotAPort;
       break;
     default:
+      failure.problem = TPortProblem::Other;
+      break;
+  }
+  return failure;
+}
+
+std::string PortOpenAdvice(const std::string& path, int error) {
+  const TPortOpenFailure failure = ClassifyPortOpenFailure(path, error);
+  std::string text = path + ": " + failure.osText + ".";
+  switch (failure.problem) {
+    case TPortProblem::JoinGroup:
+    case TPortProblem::InstallRule: {
+      const TPortAccess a = DescribePortAccess(path);
+      if (a.exists) {
+        text += " The port belongs to " + a.owner + ":" + a.group + " with mode " + a.mode + ".";
+      }
+      if (failure.problem == TPortProblem::JoinGroup) {
+        text += " Add user " + failure.user + " to group " + failure.group + " (sudo usermod -aG " +
+                failure.group + " " + failure.user + "), then log out and in again.";
+      } else {
+        text += " No group of the port may be joined for it: install the udev rule of the "
+                "cradle (60-kavo-cradle.rules), which gives the port to the group dialout, "
+                "plug the cradle in again, and join dialout if you are not in it.";
+      }
+      break;
+    }
+    case TPortProblem::Busy:
+      text += " Another program has the port open (a second programmer, a terminal, or "
+              "ModemManager probing the cradle). Close it; the udev rule of the cradle tells "
+              "ModemManager to leave it alone.";
+      break;
+    case TPortProblem::Missing:
+      text += " The cradle is not plugged in or was unplugged. Plug it in and refresh the port list.";
+      break;
+    case TPortProblem::NotAPort:
+      text += " This is not a serial port.";
+      break;
+    default:
+      if (error == EINVAL) text += " The port refused the line settings (baud rate or frame).";
       break;
   }
   return text;
