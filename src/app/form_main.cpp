@@ -45,6 +45,8 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
   Italienisch1->SetChecked(false);
 
   shell_.ReadCommandLine(start.arguments);
+  debugOutput_ = start.debugOutput;
+  if (state_.SimulateHandset) StartSimulator(start.simulatorProgram);
   language_.LoadLanguage(state_.LanguageCode);
   layouts_.LayoutReset();
   trace_.ApplyLogging();
@@ -54,6 +56,21 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
 TFormMain::~TFormMain() {
   // No worker thread outlives the window, and the log file is closed.
   link_.ClosePort();
+}
+
+void TFormMain::StartSimulator(const std::string& program) {
+  // Listed as a cradle of the mode in force, so the port search takes it.
+  const std::string device = state_.MiniMode ? "Silabser-sim" : "USBSER-sim";
+  std::string text;
+  std::vector<std::string> options;
+  if (!state_.SimulatedProfile.empty()) options = {"--profile", state_.SimulatedProfile};
+  if (simulator_.Start(program, options, device)) {
+    text = "Simulated handset on " + simulator_.Port();
+  } else {
+    text = "The simulated handset could not be started: " + simulator_.Error();
+  }
+  trace_.AppendTrace(text + "\n");
+  if (debugOutput_) debugOutput_(text);
 }
 
 TEditorContext TFormMain::EditorContext() {

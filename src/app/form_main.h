@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "app/simulated_handset.h"
 #include "dialogue/clock.h"
 #include "dialogue/connection.h"
 #include "dialogue/link.h"
@@ -54,6 +55,8 @@ public:
     std::function<void(const std::string&)> debugOutput;
     /// The clock of the dialogue and its blocking waits; nullptr = the steady clock.
     IClock* clock = nullptr;
+    /// The simulated handset's program, started for the command-line word "SIMULATE".
+    std::string simulatorProgram = "kavo-handset-sim";
   };
 
   /// Builds the window from the form description, wires the features' event tables and
@@ -76,6 +79,8 @@ public:
   TLink& Link() { return link_; }
   TConnection& Connection() { return connection_; }
   TDialogueTick& Tick() { return tick_; }
+  /// The simulated handset started for "SIMULATE" (not running otherwise).
+  const TSimulatedHandset& Simulator() const { return simulator_; }
   TLanguageCatalogue& Language() { return language_; }
   const TLanguageCatalogue& Language() const { return language_; }
   TLayouts& Layouts() { return layouts_; }
@@ -86,6 +91,7 @@ public:
 
 private:
   TEditorContext EditorContext();
+  void StartSimulator(const std::string& program);
   void WireFeatures();
 
   TSilentDialogs silentDialogs_;
@@ -104,4 +110,6 @@ private:
   TNumberEditors numberEditors_;
   TOptionEditors optionEditors_;
   TProtocolEditors protocolEditors_;
+  TSimulatedHandset simulator_;
+  std::function<void(const std::string&)> debugOutput_;
 };

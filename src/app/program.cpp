@@ -74,6 +74,8 @@ int ProgramMain(const std::vector<std::string>& arguments, IDialogs& dialogs,
     start.dialogs = &dialogs;
     start.dataFolders = ProgramDataFolders();
     start.clock = clock;
+    start.simulatorProgram =
+        FindSimulatorProgram(ExecutablePath("").string());
     start.debugOutput = [](const std::string& text) { std::cerr << text << '\n'; };
     if (arguments.size() > 1) start.arguments.assign(arguments.begin() + 1, arguments.end());
 

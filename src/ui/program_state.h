@@ -20,6 +20,10 @@ struct TProgramState {
   std::string VariantName = "Kavelin VYX";
   /// MINI mode (19200 baud, cradle driver "Silabser"); off = NORMAL mode.
   bool MiniMode = true;
+  /// A simulated handset runs beside the program (command line "SIMULATE"), with
+  /// this profile ("SIMULATE=gap"; "" = the simulator's default).
+  bool SimulateHandset = false;
+  std::string SimulatedProfile;
   /// Result code of the last failed XML operation (language load, configuration save);
   /// a code of config/xml_access.h, 0 = none.
   int XmlErrorLatch = 0;

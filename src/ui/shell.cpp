@@ -36,6 +36,9 @@ void TShell::ReadCommandLine(const std::vector<std::string>& arguments) {
       state_.LogFileFlag = true;
     } else if (word == "ADVANCED") {
       state_.VyxLayout = false;
+    } else if (word == "SIMULATE" || word.rfind("SIMULATE=", 0) == 0) {
+      state_.SimulateHandset = true;
+      state_.SimulatedProfile = argument.size() > 9 ? argument.substr(9) : std::string();
     } else {
       for (const LanguageWord& language : languages) {
         if (word != language.word) continue;

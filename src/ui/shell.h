@@ -16,7 +16,8 @@ public:
   TShell(TMainControls& controls, TProgramState& state, IDialogs& dialogs, ITraceSink& trace);
 
   /// Applies the command-line words to the program-wide state and the language menu:
-  /// a language code, "TEST", "LOGFILE", "ADVANCED" (letter case ignored).
+  /// a language code, "TEST", "LOGFILE", "ADVANCED", "SIMULATE" or "SIMULATE=<profile>"
+  /// (letter case of the words ignored; the profile as typed).
   void ReadCommandLine(const std::vector<std::string>& arguments);
   /// The first visible state of the window (last step of the start sequence).
   void StartView();

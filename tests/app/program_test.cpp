@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/program.h"
+#include "config/xml_access.h"
 #include "app_test_support.h"
 
 namespace {
@@ -25,6 +26,21 @@ TEST(ProgramEntry, RunsTheWindowWithTheArgumentsAndTitle) {
   EXPECT_TRUE(ran);
   EXPECT_EQ(Application().MainForm, nullptr);
   EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST(ProgramEntry, DebuggerTextsGoToStandardError) {
+  apptest::TempWorkDir dir;
+  apptest::ScriptedDialogs dialogs;
+  int latch = -1;
+  ::testing::internal::CaptureStderr();
+  ProgramMain({"p"}, dialogs, [&](TFormMain& form) {
+    form.Deutsch1->Click();
+    latch = form.State().XmlErrorLatch;
+  });
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  // The language file's parse result at start and at the menu click, a line each.
+  const std::string line = std::string(XmlErrorText(latch)) + "\n";
+  EXPECT_EQ(err, line + line);
 }
 
 TEST(ProgramEntry, AnEscapingExceptionGoesToTheErrorDialog) {

@@ -1,0 +1,168 @@
+// The program headless with the real engine and the simulated handset
+// (kavo-handset-sim) on a pseudo-terminal, on the real clock: the cradle found by the
+// timer-driven search, wake-up, identification, goodbye, reconnection after "r6",
+// a handset that falls silent and comes back, and a port without permission.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/app_test_support.h"
+#include "app/simulated_handset.h"
+#include "serial/port_list.h"
+
+namespace {
+
+const std::string kSimulator = std::string(KAVO_BINARY_DIR) + "/src/sim/kavo-handset-sim";
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+class ProgramWithSimulatedHandset : public ::testing::Test {
+protected:
+  void Build(const std::vector<std::string>& arguments) {
+    TFormMain::TStartContext start;
+    start.arguments = arguments;
+    start.dialogs = &dialogs_;
+    start.simulatorProgram = kSimulator;
+    start.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
+    form_ = std::make_unique<TFormMain>(nullptr, start);
+  }
+  void TearDown() override { form_.reset(); }
+
+  /// Runs the 100 ms timer on the real clock (only while it is enabled, as the window
+  /// does) until done() or the time is up; true when done.
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (form_->TimerTick->Enabled()) form_->TimerTick->OnTimer(form_->TimerTick);
+    }
+    return done();
+  }
+  bool Reaches(TLinkState state, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
+    return RunUntil([&] { return form_->State().LinkState == state; }, limit);
+  }
+  std::string Trace() const { return form_->RichEditDebug->Text(); }
+
+  apptest::TempWorkDir dir_;
+  apptest::ScriptedDialogs dialogs_;
+  std::unique_ptr<TFormMain> form_;
+};
+
+TEST_F(ProgramWithSimulatedHandset, ConnectsIdentifiesSaysGoodbyeAndReconnectsAfterR6) {
+  Build({"SIMULATE=gap", "ADVANCED"});
+  ASSERT_TRUE(form_->Simulator().Running()) << form_->Simulator().Error();
+  form_->UserShow();
+  EXPECT_EQ(form_->ComboBoxComPort->Text(), form_->Simulator().Port() + "(Silabser-sim)");
+  ASSERT_TRUE(form_->SpeedButtonStart->Enabled());
+
+  ASSERT_TRUE(form_->SpeedButtonStart->UserClick());
+  ASSERT_TRUE(Reaches(TLinkState::Ready)) << Trace();
+  EXPECT_EQ(form_->State().IdentifiedSerialNumber, 0x1E242);
+  EXPECT_TRUE(Has(form_->Caption(), "123458")) << form_->Caption();
+  EXPECT_TRUE(Has(Trace(), "===== TIMEOUT_PRE!"));
+  EXPECT_TRUE(Has(Trace(), ">: {'c 34'0dh 0ah}"));
+
+  // The handset is taken out of the cradle: "r6", then the connection starts again.
+  ASSERT_EQ(::kill(form_->Simulator().Pid(), SIGUSR1), 0);
+  ASSERT_TRUE(RunUntil([&] { return Has(Trace(), "<(0x0a):r6\r\n"); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(Reaches(TLinkState::Ready)) << Trace();
+  EXPECT_TRUE(form_->SpeedButtonStart->Down());
+
+  // The technician releases the button: "c 4", and the port is closed on its answer.
+  ASSERT_TRUE(form_->SpeedButtonStart->UserClick());
+  ASSERT_TRUE(Reaches(TLinkState::Disconnected)) << Trace();
+  EXPECT_FALSE(form_->Link().IsOpen());
+  EXPECT_TRUE(Has(Trace(), ">: {'c 4'0dh 0ah}"));
+  EXPECT_TRUE(Has(Trace(), "===== PORT closed!"));
+}
+
+TEST_F(ProgramWithSimulatedHandset, AHandsetThatFallsSilentIsDroppedAndFoundAgain) {
+  Build({"SIMULATE", "ADVANCED"});
+  ASSERT_TRUE(form_->Simulator().Running()) << form_->Simulator().Error();
+  form_->UserShow();
+  ASSERT_TRUE(form_->SpeedButtonStart->UserClick());
+  ASSERT_TRUE(Reaches(TLinkState::Ready)) << Trace();
+
+  // The handset stops answering (its process is stopped; what the tool sends waits
+  // in the line).
+  ASSERT_EQ(::kill(form_->Simulator().Pid(), SIGSTOP), 0);
+  form_->Link().SendWithState("{'c 67 33'0dh 0ah}", 7);
+  ASSERT_TRUE(RunUntil([&] { return Has(Trace(), ": state=4 ===== TIMEOUT!"); },
+                       std::chrono::seconds(8)))
+      << Trace();
+  EXPECT_EQ(form_->EditStatusBar->Color(), clRed);
+  ASSERT_TRUE(RunUntil([&] { return Has(Trace(), "===== TIMEOUT_RETRY!"); },
+                       std::chrono::seconds(5)));
+
+  // It answers again: the tool finds it by itself while the button is down.
+  ASSERT_EQ(::kill(form_->Simulator().Pid(), SIGCONT), 0);
+  ASSERT_TRUE(Reaches(TLinkState::Ready, std::chrono::seconds(20))) << Trace();
+  EXPECT_EQ(form_->State().IdentifiedSerialNumber, 0x1E240);
+}
+
+TEST_F(ProgramWithSimulatedHandset, APortWithoutPermissionIsReportedWithTheCure) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the port away and take a user's id";
+  Build({"SIMULATE", "ADVANCED", "EN"});
+  ASSERT_TRUE(form_->Simulator().Running()) << form_->Simulator().Error();
+  const std::string port = form_->Simulator().Port();
+  form_->UserShow();
+  // The port belongs to root alone: no group may be joined for it.
+  ASSERT_EQ(::chown(port.c_str(), 0, 5), 0);
+  ASSERT_EQ(::chmod(port.c_str(), 0600), 0);
+  if (::seteuid(65534) != 0) GTEST_SKIP() << "running as root without the right to change user";
+  ASSERT_TRUE(form_->SpeedButtonStart->UserClick());
+  const bool reported = Reaches(TLinkState::Disconnected, std::chrono::seconds(5));
+  ASSERT_EQ(::seteuid(0), 0);
+  ASSERT_TRUE(reported) << Trace();
+  EXPECT_FALSE(form_->SpeedButtonStart->Down());
+  EXPECT_EQ(form_->EditStatusBar->Color(), clRed);
+  const std::string status = form_->EditStatusBar->Text();
+  EXPECT_TRUE(Has(status, "No permission for " + port)) << status;
+  EXPECT_TRUE(Has(status, "60-kavo-cradle.rules")) << status;
+  EXPECT_FALSE(Has(status, "usermod")) << status;
+
+  // Given to a group the technician may join, the advice names that group.
+  ASSERT_EQ(::chmod(port.c_str(), 0660), 0);
+  if (::seteuid(65534) != 0) GTEST_SKIP();
+  ASSERT_TRUE(form_->SpeedButtonStart->UserClick());
+  const bool again = RunUntil([&] { return !form_->SpeedButtonStart->Down(); },
+                              std::chrono::seconds(5));
+  ASSERT_EQ(::seteuid(0), 0);
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(Has(form_->EditStatusBar->Text(), "sudo usermod -aG tty nobody"))
+      << form_->EditStatusBar->Text();
+}
+
+TEST_F(ProgramWithSimulatedHandset, SimulateStartsAndEndsTheSimulatorWithTheWindow) {
+  Build({"simulate=basic"});
+  ASSERT_TRUE(form_->Simulator().Running()) << form_->Simulator().Error();
+  const std::string port = form_->Simulator().Port();
+  const pid_t pid = form_->Simulator().Pid();
+  bool listed = false;
+  for (const std::string& entry : EnumerateSerialPorts()) listed |= entry == port + "(Silabser-sim)";
+  EXPECT_TRUE(listed);
+  form_.reset();
+  for (const std::string& entry : EnumerateSerialPorts()) EXPECT_FALSE(Has(entry, port));
+  EXPECT_NE(::kill(pid, 0), 0) << "the simulator ends with the window";
+
+  // An unknown profile: the simulator refuses it, the window says so and runs on.
+  Build({"SIMULATE=no-such-handset"});
+  EXPECT_FALSE(form_->Simulator().Running());
+  EXPECT_TRUE(Has(Trace(), "The simulated handset could not be started"));
+  // Without the word nothing simulated appears.
+  Build({});
+  EXPECT_FALSE(form_->Simulator().Running());
+}
+
+}  // namespace
