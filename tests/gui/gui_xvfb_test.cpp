@@ -16,9 +16,17 @@
 
 // The program's headers before Xlib's, whose macros (Status, None, ...) would rename
 // the program's own members.
+#include "app/app_test_support.h"
 #include "app/form_main.h"
+#include "gui-qt/qt_clock.h"
 #include "gui-qt/qt_dialogs.h"
 #include "gui-qt/qt_view.h"
+
+#include <signal.h>
+
+#include <QDir>
+#include <fstream>
+#include <sstream>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -116,6 +124,82 @@ TEST(XvfbWindow, RealXInputReachesTheModel) {
   EXPECT_TRUE(QTest::qWaitFor([&] { return form.EditPin->Text() == "7"; }, 10000))
       << form.EditPin->Text();
   EXPECT_EQ(qobject_cast<QLineEdit*>(pin)->text(), QStringLiteral("7"));
+}
+
+// The window as the program starts it with "SIMULATE LOGFILE": a click on the start
+// button made by the X server wakes and identifies the simulated handset; the log file
+// holds the whole conversation with the secrets masked. Screenshots while waking, when
+// identified and after "r6" go to <build>/screenshots/dialogue/.
+TEST(XvfbWindow, StartButtonConnectsToTheSimulatedHandsetAndTheLogKeepsSecrets) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
+  XTest xtest;
+  if (!xtest.Usable()) GTEST_SKIP() << "libXtst.so.6 not available";
+  XApplication();
+  apptest::TempWorkDir dir;
+  const QString shots = QStringLiteral(KAVO_BINARY_DIR "/screenshots/dialogue");
+  QDir().mkpath(shots);
+
+  TQtDialogs dialogs;
+  TQtClock clock;
+  TFormMain::TStartContext start;
+  start.arguments = {"SIMULATE", "LOGFILE", "EN"};
+  start.dialogs = &dialogs;
+  start.clock = &clock;
+  start.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
+  start.simulatorProgram = std::string(KAVO_BINARY_DIR) + "/src/sim/kavo-handset-sim";
+  auto form = std::make_unique<TFormMain>(nullptr, start);
+  ASSERT_TRUE(form->Simulator().Running()) << form->Simulator().Error();
+  const std::string logName = form->Trace().LogFileName();
+  ASSERT_FALSE(logName.empty());
+  TQtView view(*form, start.dataFolders);
+  view.SetTickGate([&clock] { return clock.Waiting(); });
+  clock.BeforeWait = [&view] { view.Refresh(); };
+  view.ShowCentred();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 10000));
+  QTest::qWait(200);
+  ASSERT_TRUE(form->SpeedButtonStart->Enabled()) << form->EditStatusBar->Text();
+
+  QWidget* startButton = view.WidgetOf("SpeedButtonStart");
+  xtest.Click(startButton->mapToGlobal(startButton->rect().center()));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return form->State().LinkState == TLinkState::Waking && form->State().TickCounter >= 7; },
+      10000));
+  view.grab().save(shots + "/waking.png");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->State().LinkState == TLinkState::Ready; }, 15000))
+      << form->RichEditDebug->Text();
+  QTest::qWait(300);
+  view.grab().save(shots + "/identified.png");
+  EXPECT_NE(view.windowTitle().toStdString().find("123456"), std::string::npos)
+      << view.windowTitle().toStdString();
+
+  // The PIN and the access code go over the line in the clear, but not into the log.
+  form->Link().SendWithState("{'c 66 0 4321 ffff'0dh 0ah}", 6);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->State().LinkState == TLinkState::Ready; }, 5000));
+  form->Link().SendWithState("{'c 67 34'0dh 0ah}", 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->State().LinkState == TLinkState::Ready; }, 5000));
+
+  // The handset is taken out of the cradle.
+  ASSERT_EQ(::kill(form->Simulator().Pid(), SIGUSR1), 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->State().LinkState != TLinkState::Ready; }, 5000));
+  QTest::qWait(150);
+  view.grab().save(shots + "/after_r6.png");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->State().LinkState == TLinkState::Ready; }, 15000))
+      << form->RichEditDebug->Text();
+
+  // Closing the window says goodbye and ends the log.
+  view.close();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->Closed(); }, 15000));
+  form.reset();
+  std::ifstream in(logName, std::ios::binary);
+  std::stringstream read;
+  read << in.rdbuf();
+  const std::string log = read.str();
+  for (const char* part : {"Variant, Revision=", "===== PORT opened!", "===== TIMEOUT_PRE!",
+                           ">: {'c 34'0dh 0ah}", ">: {'c 66 0 **** ****'0dh 0ah}", ":r 0 **** ****",
+                           ":r6\r\n", ">: {'c 4'0dh 0ah}", "closed by user (ButtonCloseClick)!"}) {
+    EXPECT_NE(log.find(part), std::string::npos) << part << "\n" << log;
+  }
+  EXPECT_EQ(log.find("4321"), std::string::npos) << "the PIN reached the log";
 }
 
 // Finds a mapped top-level window of the given class below root.
