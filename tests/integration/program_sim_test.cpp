@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -85,6 +87,88 @@ TEST_F(ProgramWithSimulatedHandset, ConnectsIdentifiesSaysGoodbyeAndReconnectsAf
   EXPECT_FALSE(form_->Link().IsOpen());
   EXPECT_TRUE(Has(Trace(), ">: {'c 4'0dh 0ah}"));
   EXPECT_TRUE(Has(Trace(), "===== PORT closed!"));
+}
+
+TEST_F(ProgramWithSimulatedHandset, TheTimerFindsACradlePluggedInLater) {
+  Build({"ADVANCED"});
+  std::vector<std::string> cradles;
+  for (const std::string& port : EnumerateSerialPorts()) {
+    if (Has(port, "Silabser")) cradles.push_back(port);
+  }
+  if (!cradles.empty()) GTEST_SKIP() << "a cradle is attached to this machine";
+  form_->UserShow();
+  EXPECT_FALSE(form_->State().PortChosen);
+  EXPECT_TRUE(form_->TimerTick->Enabled());
+  EXPECT_FALSE(form_->SpeedButtonStart->Enabled());
+  ASSERT_FALSE(RunUntil([&] { return form_->State().PortChosen; }, std::chrono::milliseconds(300)));
+
+  // The cradle (here the simulated handset) appears: the next tick selects it.
+  TSimulatedHandset cradle;
+  ASSERT_TRUE(cradle.Start(kSimulator, {}, "Silabser-sim")) << cradle.Error();
+  ASSERT_TRUE(RunUntil([&] { return form_->State().PortChosen; }, std::chrono::seconds(2)));
+  EXPECT_EQ(form_->ComboBoxComPort->Text(), cradle.Port() + "(Silabser-sim)");
+  EXPECT_FALSE(form_->TimerTick->Enabled());
+  EXPECT_TRUE(form_->SpeedButtonStart->Enabled());
+  ASSERT_TRUE(form_->SpeedButtonStart->UserClick());
+  EXPECT_TRUE(Reaches(TLinkState::Ready)) << Trace();
+  form_.reset();  // the connection ends before the handset goes
+}
+
+// Whether a user who owns none of the path may run the program at path.
+bool OthersCanRun(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !(info.st_mode & S_IXOTH)) return false;
+  for (std::filesystem::path folder = path.parent_path(); !folder.empty();
+       folder = folder.parent_path()) {
+    if (::stat(folder.c_str(), &info) != 0 || !(info.st_mode & S_IXOTH)) return false;
+    if (folder == folder.root_path()) break;
+  }
+  return true;
+}
+
+// The ordinary user's session of the test below; its exit code says how far it got.
+int RunAsOrdinaryUser(const std::string& folder) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::chdir(folder.c_str()) != 0) {
+          return 2;
+        }
+        TFormMain::TStartContext start;
+        start.arguments = {"SIMULATE", "ADVANCED"};
+        start.simulatorProgram = kSimulator;
+        TFormMain form(nullptr, start);
+        if (!form.Simulator().Running()) return 3;
+        form.UserShow();
+        form.SpeedButtonStart->UserClick();
+        const auto runUntilReady = [&form] {
+          for (int i = 0; i < 150 && form.State().LinkState != TLinkState::Ready; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (form.TimerTick->Enabled()) form.TimerTick->OnTimer(form.TimerTick);
+          }
+          return form.State().LinkState == TLinkState::Ready;
+        };
+        if (!runUntilReady()) return 4;
+        ::kill(form.Simulator().Pid(), SIGUSR1);
+        for (int i = 0; i < 50 && form.State().LinkState == TLinkState::Ready; ++i) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(100));
+          form.TimerTick->OnTimer(form.TimerTick);
+        }
+        if (!runUntilReady()) return 5;
+        return 0;
+      }
+
+// As a technician who is not root: the simulator's port is theirs, and a
+// reconnection after "r6" opens it again (the exclusive open of the first
+// connection must not lock them out). Runs in a child process that has become
+// "nobody" for good.
+TEST(ProgramAsAnOrdinaryUser, ConnectsAndReconnectsToTheSimulatedHandset) {
+  if (::geteuid() != 0) GTEST_SKIP() << "runs as the user it is: covered by the other tests";
+  if (!OthersCanRun(kSimulator)) GTEST_SKIP() << "the build folder is closed to other users";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::string home = (std::filesystem::temp_directory_path() / "kavo-user-XXXXXX").string();
+  std::string folder = home;
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+  EXPECT_EXIT(std::_Exit(RunAsOrdinaryUser(folder)), ::testing::ExitedWithCode(0), "");
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(ProgramWithSimulatedHandset, AHandsetThatFallsSilentIsDroppedAndFoundAgain) {
