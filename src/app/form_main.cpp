@@ -17,7 +17,10 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
       layouts_(*this, *this, state_, language_, dialogs_),
       link_(*this, state_, language_.Texts(), shell_, trace_, clock_),
       connection_(*this, *this, state_, language_, shell_, layouts_, trace_, link_, clock_),
-      tick_(*this, *this, state_, language_, shell_, layouts_, trace_, link_, connection_, clock_),
+      actions_(*this, state_, language_.Texts(), shell_, layouts_, trace_, link_),
+      answers_(*this, *this, state_, language_, shell_, layouts_, trace_, link_, actions_),
+      tick_(*this, *this, state_, language_, shell_, layouts_, trace_, link_, connection_, answers_,
+            clock_),
       identityEditors_(EditorContext()),
       numberEditors_(EditorContext()),
       optionEditors_(EditorContext()),
@@ -88,6 +91,7 @@ void TFormMain::WireFeatures() {
   wire(trace_, kTraceEvents);
   wire(connection_, kConnectionEvents);
   wire(tick_, kDialogueTickEvents);
+  wire(actions_, kActionEvents);
   wire(language_, kLanguageCatalogueEvents);
   wire(layouts_, kLayoutEvents);
   wire(identityEditors_, kIdentityEditorEvents);

@@ -9,7 +9,8 @@
 //              TLanguageCatalogue (languages.xml, text table, language menu);
 //   editors/   TIdentityEditors, TNumberEditors, TOptionEditors, TProtocolEditors;
 //   dialogue/  TTrace (trace, answer window, log file), TLink (engine objects, sending),
-//              TConnection (port search, start button, close, Exit), TDialogueTick.
+//              TConnection (port search, start button, close, Exit), TActions (read
+//              and write buttons, runs, resets), TAnswers (answer handlers), TDialogueTick.
 // Each feature is built from references to what it uses; the window wires their tables
 // once its components exist. A control whose feature does not handle it has no handler.
 //
@@ -23,6 +24,8 @@
 #include <vector>
 
 #include "app/simulated_handset.h"
+#include "dialogue/actions.h"
+#include "dialogue/answers.h"
 #include "dialogue/clock.h"
 #include "dialogue/connection.h"
 #include "dialogue/link.h"
@@ -78,6 +81,7 @@ public:
   TTrace& Trace() { return trace_; }
   TLink& Link() { return link_; }
   TConnection& Connection() { return connection_; }
+  TActions& Actions() { return actions_; }
   TDialogueTick& Tick() { return tick_; }
   /// The simulated handset started for "SIMULATE" (not running otherwise).
   const TSimulatedHandset& Simulator() const { return simulator_; }
@@ -105,6 +109,8 @@ private:
   TLayouts layouts_;
   TLink link_;
   TConnection connection_;
+  TActions actions_;
+  TAnswers answers_;
   TDialogueTick tick_;
   TIdentityEditors identityEditors_;
   TNumberEditors numberEditors_;

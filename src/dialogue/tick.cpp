@@ -14,9 +14,8 @@ using command_set::TCommandId;
 
 // The wake-up is typed one character per tick, on ticks 6 to 11.
 constexpr int kFirstWakeUpTick = 6;
-// Answer handlers the tick itself decodes.
+// The identity read's handler, named by the start of a connection.
 constexpr int kIdentityHandler = 13;
-constexpr int kFirmwareHandler = 12;
 constexpr int kWakeUpGivenUp = 12;
 // Tick counts of the time-outs.
 constexpr int kCounterLimit = 46;
@@ -40,27 +39,6 @@ bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-// Hexadecimal digits of text from `from`, at most `count` of them (0 = to the first
-// other character). None when there is no digit there.
-std::optional<long> ReadHex(const std::string& text, std::size_t from, std::size_t count) {
-  long value = 0;
-  std::size_t digits = 0;
-  for (std::size_t i = from; i < text.size() && (count == 0 || digits < count); ++i, ++digits) {
-    const int digit = HexValue(text[i]);
-    if (digit < 0) break;
-    if (value > 0x7FFFFFF) return std::nullopt;  // more than 32 bits: no serial number
-    value = value * 16 + digit;
-  }
-  if (digits == 0) return std::nullopt;
-  return value;
-}
-
 std::string ByteText(std::uint8_t byte) {
   char text[8];
   std::snprintf(text, sizeof text, "(0x%02x)", byte);
@@ -72,7 +50,7 @@ std::string ByteText(std::uint8_t byte) {
 TDialogueTick::TDialogueTick(TForm& form, TMainControls& controls, TProgramState& state,
                              const TLanguageCatalogue& language, TShell& shell,
                              TLayouts& layouts, TTrace& trace, TLink& link,
-                             TConnection& connection, IClock& clock)
+                             TConnection& connection, TAnswers& answers, IClock& clock)
     : form_(form),
       c_(controls),
       state_(state),
@@ -82,6 +60,7 @@ TDialogueTick::TDialogueTick(TForm& form, TMainControls& controls, TProgramState
       trace_(trace),
       link_(link),
       connection_(connection),
+      answers_(answers),
       clock_(clock) {}
 
 bool TDialogueTick::TestMode() const { return c_.ButtonTestLoop->Visible(); }
@@ -278,11 +257,8 @@ bool TDialogueTick::RunAnswerHandler(const std::string& line) {
         TraceWithoutDecoding("State");
       }
       return false;
-    case kIdentityHandler:
-      return Identification(line);
-    case kFirmwareHandler:
-      return FirmwareCheck(line);
     default:
+      if (TAnswers::Decodes(state_.AnswerHandler)) return answers_.Run(state_.AnswerHandler, line);
       TraceWithoutDecoding("state");
       return false;
   }
@@ -332,68 +308,6 @@ bool TDialogueTick::EndOfConnection() {
   shell_.ShowStatus(language_.Text(text_key::labelStatus13), clWindow);
   c_.CheckBoxEasy->SetEnabled(true);
   return true;
-}
-
-bool TDialogueTick::Identification(const std::string& line) {
-  if (state_.LinkState != TLinkState::Identifying) {
-    TraceWithoutDecoding("state");
-    return false;
-  }
-  // "r 0 " + five hex characters of the maker + " " + the serial number in hex. A
-  // line too short or garbled identifies nothing: the time-outs start again.
-  const std::optional<long> maker = StartsWith(line, "r 0 ") ? ReadHex(line, 4, 5) : std::nullopt;
-  const std::optional<long> serial = maker ? ReadHex(line, 9, 0) : std::nullopt;
-  if (!serial) {
-    TraceWithoutDecoding("state");
-    return false;
-  }
-  if (*serial == state_.IdentifiedSerialNumber) {
-    // The same handset again: its settings in the editors stay.
-    const bool vyx = state_.VyxLayout;
-    for (TButton* button :
-         {vyx ? c_.ButtonBusyNoVyx_R : c_.ButtonAlarmNr_R, c_.ButtonPin_R, c_.ButtonAc_R,
-          c_.ButtonPark_R, c_.ButtonLsVol_R, c_.ButtonSari_R, c_.ButtonRangeAl_R,
-          vyx ? c_.ButtonFirmwareVyx_R : c_.ButtonFirmware_R, c_.ButtonShocksMorvan_R,
-          c_.ButtonOptionsMorvan_R, vyx ? c_.ButtonBusyNoVyx_R : c_.ButtonBusyNo_R,
-          c_.ButtonOffHook_R}) {
-      button->SetEnabled(true);
-    }
-  } else {
-    char number[16];
-    std::snprintf(number, sizeof number, "%7ld", *serial);
-    form_.SetCaption(language_.Text(text_key::labelTitel) + "        " +
-                     language_.Text(text_key::labelTAGnr) + " " + number);
-    state_.IdentifiedSerialNumber = *serial;
-    layouts_.LayoutReset();
-  }
-  state_.LinkState = TLinkState::Ready;
-  c_.SpeedButtonStart->SetCaption(language_.Text(text_key::labelStatus7));
-  if (state_.VariantName == "TEST") {
-    c_.ButtonTestLoop->SetVisible(true);
-    c_.ButtonTestLoop->SetEnabled(true);
-    c_.ButtonTestLoop->SetCaption("Test starten");
-  }
-  // The read-all run that identification starts goes on with the answer table; until
-  // that reads the settings, identification ends it here.
-  state_.ReadAllStep = 0;
-  return false;
-}
-
-bool TDialogueTick::FirmwareCheck(const std::string& line) {
-  const std::string firmware = line.size() > 4 ? line.substr(4) : std::string();
-  if (firmware.size() < 2 || (firmware[1] != '4' && firmware[1] != '6')) {
-    shell_.ShowStatus(language_.Text(text_key::labelStatus2), clRed);
-    state_.ReadAllStep = 0;
-    return true;
-  }
-  const char family = firmware[0];
-  if ((family == 'F' || family == 'J' || family == 'K' || family == 'L') && firmware[1] == '4') {
-    state_.LowVoltageHandset = true;
-    c_.CheckBoxDECTinChargeMorvan->SetVisible(false);
-    c_.CheckBoxDECTinChargeMorvan->SetEnabled(false);
-    c_.CheckBoxHospitalKavoSoS->SetEnabled(false);
-  }
-  return false;
 }
 
 void TDialogueTick::IdleWork() {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "dialogue/answers.h"
 #include "dialogue/clock.h"
 #include "dialogue/connection.h"
 #include "dialogue/link.h"
@@ -26,7 +27,8 @@ public:
 
   TDialogueTick(TForm& form, TMainControls& controls, TProgramState& state,
                 const TLanguageCatalogue& language, TShell& shell, TLayouts& layouts,
-                TTrace& trace, TLink& link, TConnection& connection, IClock& clock);
+                TTrace& trace, TLink& link, TConnection& connection, TAnswers& answers,
+                IClock& clock);
 
   void TimerTickTimer(TComponent* Sender);
 
@@ -43,8 +45,6 @@ private:
   bool RunAnswerHandler(const std::string& line);
   bool StartOfConnection(const std::string& line);
   bool EndOfConnection();
-  bool Identification(const std::string& line);
-  bool FirmwareCheck(const std::string& line);
   void TraceWithoutDecoding(const char* stateWord);
   void ShowLinkTimeout(const char* what);
   bool TestMode() const;
@@ -58,6 +58,7 @@ private:
   TTrace& trace_;
   TLink& link_;
   TConnection& connection_;
+  TAnswers& answers_;
   IClock& clock_;
   std::string buffer_;
   std::uint8_t lastByte_ = 0;

@@ -53,6 +53,8 @@ struct TProgramState {
   bool PortChosen = false;
   /// The firmware answer showed a low-voltage handset.
   bool LowVoltageHandset = false;
+  /// The dial-pause value of the last read; the dial-pause write sends it back unchanged.
+  int DialPauseValue = 0;
   /// The one caption the blinking write buttons share: the caption of ButtonAc_W after
   /// each language load, then whichever caption a blink took away.
   std::string SavedWriteCaption;

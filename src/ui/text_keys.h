@@ -29,7 +29,7 @@
   X(labelURL2) X(TabSheetTramveko) X(labelBrelquin) \
   X(labelOSKUR) \
   X(labelPortMissing) X(labelPortBusy) X(labelPortJoinGroup) \
-  X(labelPortInstallRule) X(labelPortOther)
+  X(labelPortInstallRule) X(labelPortOther) X(labelNotWritable)
 
 namespace text_key {
 #define KAVO_TEXT_KEY_CONSTANT(Key) inline constexpr std::string_view Key = #Key;

@@ -12,6 +12,8 @@
 #include "app/app_test_support.h"
 #include "dialogue/clock.h"
 #include "serial/my_api.h"
+#include "sim/handset_model.h"
+#include "sim/handset_profile.h"
 #include "values/vartype.h"
 
 namespace dialoguetest {
@@ -60,6 +62,45 @@ protected:
   }
   void SetUp() override { Build(); }
 
+  /// The handset that answers in Step() (and so in Connect()): the common model unless
+  /// a test picks another profile.
+  void UseHandset(const std::string& profile) {
+    const kavo::sim::HandsetProfile* p = kavo::sim::FindProfile(profile);
+    ASSERT_NE(p, nullptr) << profile;
+    model_ = std::make_unique<kavo::sim::HandsetModel>(*p);
+  }
+  /// One tick, then the handset hears what was sent and answers at once.
+  void Step() {
+    if (!model_) UseHandset("vyx");
+    Tick();
+    const std::string sent = Sent();
+    commands_.push_back(sent);
+    if (sent.empty() || !form_->Link().Mailbox()) return;
+    for (const kavo::sim::Emission& out : model_->ReceiveBytes(sent)) Answer(out.bytes);
+  }
+  /// Sends what the dialogue has posted to the handset (after a button click).
+  void Deliver() {
+    if (!model_) UseHandset("vyx");
+    const std::string sent = Sent();
+    commands_.push_back(sent);
+    if (sent.empty() || !form_->Link().Mailbox()) return;
+    for (const kavo::sim::Emission& out : model_->ReceiveBytes(sent)) Answer(out.bytes);
+  }
+  /// Steps until the link is Ready with no run, no chain and nothing sent; the number
+  /// of ticks it took.
+  int Settle(int limit = 300) {
+    for (int tick = 1; tick <= limit; ++tick) {
+      Step();
+      const auto& s = form_->State();
+      if (s.LinkState == TLinkState::Ready && s.ReadAllStep == 0 && s.WriteAllBudget == 0 &&
+          !s.ReadChain && !s.WriteChain && commands_.back().empty()) {
+        return tick;
+      }
+    }
+    ADD_FAILURE() << "the dialogue did not settle\n" << TraceText();
+    return -1;
+  }
+
   /// Runs n ticks of the 100 ms timer.
   void Tick(int n = 1) {
     for (int i = 0; i < n; ++i) {
@@ -97,12 +138,22 @@ protected:
     ASSERT_EQ(form_->State().LinkState, TLinkState::Identifying);
     ASSERT_EQ(Sent(), "c 34\r\n");
   }
-  /// WakeUp, then the handset names itself: Ready.
-  void Connect(const std::string& serialHex = "004D2") {
-    WakeUp();
+  /// The handset names itself with this serial number; then the read-all run of the
+  /// connection is answered by the handset model until it ends: Ready.
+  void Identify(const std::string& serialHex) {
+    if (!model_) UseHandset("vyx");
+    model_->ReceiveBytes("  C 3\r\n");  // the model woke up with the dialogue's wake-up
     Answer("r 0 00C5A" + serialHex + "\r\n");
     Tick();
-    ASSERT_EQ(form_->State().LinkState, TLinkState::Ready);
+    ASSERT_NE(form_->State().LinkState, TLinkState::Identifying);
+    ASSERT_EQ(form_->State().IdentifiedSerialNumber, std::stol(serialHex, nullptr, 16));
+    Deliver();
+    ASSERT_GT(Settle(), 0);
+  }
+  /// WakeUp, then identification and the read-all run: Ready.
+  void Connect(const std::string& serialHex = "004D2") {
+    WakeUp();
+    Identify(serialHex);
   }
   std::string TraceText() const { return form_->RichEditDebug->Text(); }
 
@@ -114,6 +165,8 @@ protected:
   std::vector<std::string> startedOn_;
   bool workerStarts_ = true;
   bool realWorker_ = false;  // the engine's own worker on a real port
+  std::unique_ptr<kavo::sim::HandsetModel> model_;
+  std::vector<std::string> commands_;
   std::unique_ptr<TFormMain> form_;
 };
 

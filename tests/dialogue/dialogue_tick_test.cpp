@@ -135,12 +135,14 @@ TEST_F(DialogueTest, WakeUpTypesOneCharacterPerTickThenIdentifiesTheHandset) {
   EXPECT_EQ(form_->State().AnswerHandler, 13);
   Answer("r 0 00C5A004D2\r\n");
   Tick();
-  EXPECT_EQ(form_->State().LinkState, TLinkState::Ready);
   EXPECT_EQ(form_->State().IdentifiedSerialNumber, 0x4D2);
   EXPECT_EQ(form_->Caption(), "Programmer        Handset    1234");
   EXPECT_EQ(form_->SpeedButtonStart->Caption(), "Connected");
-  EXPECT_EQ(form_->EditStatusBar->Color(), clLime);
   EXPECT_TRUE(Has(form_->RichEditManualAnswer->Text(), "r 0 00C5A004D2\n"));
+  // Identified: the read-all run goes on with the firmware.
+  EXPECT_EQ(form_->State().LinkState, TLinkState::AwaitingAnswer);
+  EXPECT_EQ(form_->State().ReadAllStep, 2);
+  EXPECT_EQ(Sent(), "c 1b\r\n");
 }
 
 struct IdentifyingCase {
@@ -231,36 +233,28 @@ TEST_F(DialogueTest, InTestModeASilentHandsetIsNeverDropped) {
 
 TEST_F(DialogueTest, TheSameHandsetKeepsItsEditorsADifferentOneResetsThem) {
   Connect("004D2");
-  form_->EditPin->SetText("1234");
-  Answer("r6\r\n");
-  Tick();
-  EXPECT_EQ(form_->State().LinkState, TLinkState::Waking);
-  EXPECT_EQ(form_->EditStatusBar->Color(), clRed);
-  while (form_->State().LinkState == TLinkState::Waking) {
+  form_->EditManualCommand->SetText("c 67 33");  // no read touches this editor
+  const auto reconnect = [this](const std::string& serial) {
+    Answer("r6\r\n");
     Tick();
-    Sent();
-  }
-  Answer("r 0\r\n");
-  Tick();
-  ASSERT_EQ(Sent(), "c 34\r\n");
-  Answer("r 0 00C5A004D2\r\n");
-  Tick();
-  EXPECT_EQ(form_->State().LinkState, TLinkState::Ready);
-  EXPECT_EQ(form_->EditPin->Text(), "1234");
+    EXPECT_EQ(form_->State().LinkState, TLinkState::Waking);
+    EXPECT_EQ(form_->EditStatusBar->Color(), clRed);
+    while (form_->State().LinkState == TLinkState::Waking) {
+      Tick();
+      Sent();
+    }
+    Answer("r 0\r\n");
+    Tick();
+    ASSERT_EQ(Sent(), "c 34\r\n");
+    Identify(serial);
+  };
+  reconnect("004D2");
+  EXPECT_EQ(form_->EditManualCommand->Text(), "c 67 33");
+  EXPECT_EQ(form_->Caption(), "Programmer        Handset    1234");
 
-  Answer("r6\r\n");
-  Tick();
-  while (form_->State().LinkState == TLinkState::Waking) {
-    Tick();
-    Sent();
-  }
-  Answer("r 0\r\n");
-  Tick();
-  ASSERT_EQ(Sent(), "c 34\r\n");
-  Answer("r 0 00C5A00099\r\n");
-  Tick();
+  reconnect("00099");
   EXPECT_EQ(form_->State().IdentifiedSerialNumber, 0x99);
-  EXPECT_EQ(form_->EditPin->Text(), "");
+  EXPECT_EQ(form_->EditManualCommand->Text(), "") << "a new handset starts from the layout reset";
   EXPECT_EQ(form_->Caption(), "Programmer        Handset     153");
 }
 
@@ -387,7 +381,7 @@ TEST_F(DialogueTest, FirmwareOfAnotherFamilyStopsTheRunLowVoltageIsRecognised) {
   Tick();
   EXPECT_EQ(form_->EditStatusBar->Text(), "Start-up report");
   EXPECT_EQ(form_->EditStatusBar->Color(), clRed);
-  EXPECT_EQ(form_->State().ReadAllStep, 0);
+  EXPECT_EQ(form_->State().ReadAllStep, 3) << "the run halts where it is";
 
   form_->Link().SendWithState("{'c 1b'0dh 0ah}", 12);
   Sent();
@@ -505,7 +499,7 @@ TEST_F(DialogueTest, TheLogFileCopiesTheTraceAndKeepsSecretsAndPercentSigns) {
   EXPECT_TRUE(Has(log, ":r 0 50% 0000\n"));
   EXPECT_FALSE(Has(TraceText(), "1234"));
   EXPECT_FALSE(Has(form_->RichEditManualAnswer->Text(), "1234"));
-  EXPECT_EQ(form_->EditPin->Text(), "") << "decoding comes with the answer table";
+  EXPECT_EQ(form_->EditPin->Text(), "1234") << "the editor shows it: setting it is the feature";
 }
 
 TEST_F(DialogueTest, SwitchingLoggingOnTwiceNeverReplacesTheFirstFile) {

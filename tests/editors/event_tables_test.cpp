@@ -68,6 +68,7 @@ std::map<EventKey, int> AllRows() {
   Collect(kTraceEvents, seen);
   Collect(kConnectionEvents, seen);
   Collect(kDialogueTickEvents, seen);
+  Collect(kActionEvents, seen);
   Collect(kLanguageCatalogueEvents, seen);
   Collect(kLayoutEvents, seen);
   Collect(kIdentityEditorEvents, seen);
@@ -110,8 +111,9 @@ TEST(EventTables, TheWindowWiresExactlyTheRowsOfItsFeatures) {
   }
   EXPECT_EQ(wired, rows.size());
   // Controls whose features have not landed have no handler at all.
-  EXPECT_FALSE(form->ButtonAll_W->OnClick);
-  EXPECT_FALSE(form->ButtonAc_R->OnClick);
+  EXPECT_FALSE(form->CheckBoxACFactory->OnClick);
+  EXPECT_FALSE(form->ScrollBarLSVol->OnChange);
+  EXPECT_FALSE(form->ButtonPark_W->OnClick) << "the PARK is only read";
 }
 
 }  // namespace

@@ -165,8 +165,10 @@ TEST(XvfbWindow, StartButtonConnectsToTheSimulatedHandsetAndTheLogKeepsSecrets) 
       [&] { return form->State().LinkState == TLinkState::Waking && form->State().TickCounter >= 7; },
       10000));
   view.grab().save(shots + "/waking.png");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->State().LinkState == TLinkState::Ready; }, 15000))
-      << form->RichEditDebug->Text();
+  const auto idle = [&] {
+    return form->State().LinkState == TLinkState::Ready && form->State().ReadAllStep == 0;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(idle, 15000)) << form->RichEditDebug->Text();
   QTest::qWait(300);
   view.grab().save(shots + "/identified.png");
   EXPECT_NE(view.windowTitle().toStdString().find("123456"), std::string::npos)
@@ -183,8 +185,7 @@ TEST(XvfbWindow, StartButtonConnectsToTheSimulatedHandsetAndTheLogKeepsSecrets) 
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->State().LinkState != TLinkState::Ready; }, 5000));
   QTest::qWait(150);
   view.grab().save(shots + "/after_r6.png");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->State().LinkState == TLinkState::Ready; }, 15000))
-      << form->RichEditDebug->Text();
+  ASSERT_TRUE(QTest::qWaitFor(idle, 15000)) << form->RichEditDebug->Text();
 
   // Closing the window says goodbye and ends the log.
   view.close();

@@ -54,6 +54,14 @@ protected:
   bool Reaches(TLinkState state, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     return RunUntil([&] { return form_->State().LinkState == state; }, limit);
   }
+  /// Ready with the read-all run of the connection ended.
+  bool ReadsAll(std::chrono::milliseconds limit = std::chrono::seconds(15)) {
+    return RunUntil(
+        [&] {
+          return form_->State().LinkState == TLinkState::Ready && form_->State().ReadAllStep == 0;
+        },
+        limit);
+  }
   std::string Trace() const { return form_->RichEditDebug->Text(); }
 
   apptest::TempWorkDir dir_;
@@ -69,8 +77,23 @@ TEST_F(ProgramWithSimulatedHandset, ConnectsIdentifiesSaysGoodbyeAndReconnectsAf
   ASSERT_TRUE(form_->SpeedButtonStart->Enabled());
 
   ASSERT_TRUE(form_->SpeedButtonStart->UserClick());
-  ASSERT_TRUE(Reaches(TLinkState::Ready)) << Trace();
-  EXPECT_EQ(form_->State().IdentifiedSerialNumber, 0x1E242);
+  ASSERT_TRUE(RunUntil([&] { return form_->State().IdentifiedSerialNumber == 0x1E242; },
+                       std::chrono::seconds(10)))
+      << Trace();
+  // The read-all run over the line ends well within the handset-lost time-out (46 ticks).
+  int ticks = -1;
+  ASSERT_TRUE(RunUntil(
+      [&] {
+        ++ticks;
+        return form_->State().ReadAllStep == 0 && form_->State().LinkState == TLinkState::Ready;
+      },
+      std::chrono::seconds(10)));
+  EXPECT_LE(ticks, 35) << "ticks of the read-all run";
+  RecordProperty("read_all_ticks", ticks);
+  ASSERT_TRUE(ReadsAll()) << Trace();
+  EXPECT_EQ(form_->EditFirmware->Text(), "G6 04.02 KAVELIN GAP");
+  EXPECT_EQ(form_->ComboBoxFeaturePack->Text(), "GAP");
+  EXPECT_FALSE(form_->EditBattery->Text().empty());
   EXPECT_TRUE(Has(form_->Caption(), "123458")) << form_->Caption();
   EXPECT_TRUE(Has(Trace(), "===== TIMEOUT_PRE!"));
   EXPECT_TRUE(Has(Trace(), ">: {'c 34'0dh 0ah}"));
@@ -78,7 +101,7 @@ TEST_F(ProgramWithSimulatedHandset, ConnectsIdentifiesSaysGoodbyeAndReconnectsAf
   // The handset is taken out of the cradle: "r6", then the connection starts again.
   ASSERT_EQ(::kill(form_->Simulator().Pid(), SIGUSR1), 0);
   ASSERT_TRUE(RunUntil([&] { return Has(Trace(), "<(0x0a):r6\r\n"); }, std::chrono::seconds(5)));
-  ASSERT_TRUE(Reaches(TLinkState::Ready)) << Trace();
+  ASSERT_TRUE(ReadsAll()) << Trace();
   EXPECT_TRUE(form_->SpeedButtonStart->Down());
 
   // The technician releases the button: "c 4", and the port is closed on its answer.
@@ -110,7 +133,7 @@ TEST_F(ProgramWithSimulatedHandset, TheTimerFindsACradlePluggedInLater) {
   EXPECT_FALSE(form_->TimerTick->Enabled());
   EXPECT_TRUE(form_->SpeedButtonStart->Enabled());
   ASSERT_TRUE(form_->SpeedButtonStart->UserClick());
-  EXPECT_TRUE(Reaches(TLinkState::Ready)) << Trace();
+  EXPECT_TRUE(ReadsAll()) << Trace();
   form_.reset();  // the connection ends before the handset goes
 }
 
@@ -176,7 +199,7 @@ TEST_F(ProgramWithSimulatedHandset, AHandsetThatFallsSilentIsDroppedAndFoundAgai
   ASSERT_TRUE(form_->Simulator().Running()) << form_->Simulator().Error();
   form_->UserShow();
   ASSERT_TRUE(form_->SpeedButtonStart->UserClick());
-  ASSERT_TRUE(Reaches(TLinkState::Ready)) << Trace();
+  ASSERT_TRUE(ReadsAll()) << Trace();
 
   // The handset stops answering (its process is stopped; what the tool sends waits
   // in the line).

@@ -415,19 +415,6 @@ void SetClientLine(int fd, speed_t speed, tcflag_t frame) {
   ASSERT_EQ(::tcsetattr(fd, TCSANOW, &tio), 0);
 }
 
-// Raw bytes until `quiet` passes without any.
-std::string ReadRaw(int fd, std::chrono::milliseconds quiet) {
-  std::string out;
-  char buf[256];
-  for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(quiet.count())) <= 0) return out;
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n <= 0) return out;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-}
-
 TEST(HandsetServerLine, AnswersOnlyAClientOnTheHandsetsSettings) {
   struct Case {
     const char* name;
@@ -486,7 +473,7 @@ TEST(HandsetServerLine, GarbageAndUnsolicitedLinesOnOtherSettings) {
 
   SetClientLine(port.fd(), B9600, CS8);
   ASSERT_TRUE(port.Write("  C 3\r\n"));
-  const std::string garbage = ReadRaw(port.fd(), 400ms);
+  const std::string garbage = ReadQuiet(port.fd(), 400ms);
   EXPECT_EQ(garbage.size(), 7u);
   for (char ch : garbage) EXPECT_GE(static_cast<unsigned char>(ch), 0x80u);
 
@@ -497,12 +484,12 @@ TEST(HandsetServerLine, GarbageAndUnsolicitedLinesOnOtherSettings) {
   // Unsolicited lines follow the settings of the moment they are sent.
   SetClientLine(port.fd(), B9600, CS8);
   server->SendR3();
-  const std::string r3 = ReadRaw(port.fd(), 400ms);
+  const std::string r3 = ReadQuiet(port.fd(), 400ms);
   EXPECT_EQ(r3.size(), 4u);
   EXPECT_EQ(r3.find_first_of("\r\n"), std::string::npos);
   server->WithModel([](HandsetModel& m) { m.Faults().mismatch_garbage = false; });
   server->SendStartupReport();
-  EXPECT_EQ(ReadRaw(port.fd(), 400ms), "");
+  EXPECT_EQ(ReadQuiet(port.fd(), 400ms), "");
 
   SetClientLine(port.fd(), B19200, CS8);
   server->SendR3();

@@ -221,19 +221,6 @@ int OpenAt(const std::string& path, speed_t speed) {
   return fd;
 }
 
-// Raw bytes until `quiet` passes without any.
-std::string ReadQuiet(int fd, std::chrono::milliseconds quiet) {
-  std::string out;
-  char buf[256];
-  for (;;) {
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(quiet.count())) <= 0) return out;
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n <= 0) return out;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-}
-
 TEST(KavoHandsetSim, HelpListsTheLineAndIdentificationOptions) {
   SimProcess sim({"--help"});
   const std::string help = sim.ReadOutput(false);
@@ -331,9 +318,9 @@ TEST(KavoHandsetSim, LineAndIdentificationOptionsAsTabled) {
         ASSERT_TRUE(Send(fd, step.send));
       }
       if (step.expected == "<silence>") {
-        EXPECT_EQ(ReadQuiet(fd, 400ms), "");
+        EXPECT_EQ(kavo::sim::test::ReadQuiet(fd, 400ms), "");
       } else if (step.expected.rfind("<garbage ", 0) == 0) {
-        const std::string got = ReadQuiet(fd, 400ms);
+        const std::string got = kavo::sim::test::ReadQuiet(fd, 400ms);
         EXPECT_EQ(got.size(), std::stoul(step.expected.substr(9)));
         for (char ch : got) EXPECT_GE(static_cast<unsigned char>(ch), 0x80u);
       } else {

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -77,6 +81,19 @@ inline const HandsetProfile& Profile(const char* name) {
     return DefaultProfile();
   }
   return *p;
+}
+
+/// Raw bytes from fd until `quiet` passes without any.
+inline std::string ReadQuiet(int fd, std::chrono::milliseconds quiet) {
+  std::string out;
+  char buf[256];
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(quiet.count())) <= 0) return out;
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) return out;
+    out.append(buf, static_cast<std::size_t>(n));
+  }
 }
 
 }  // namespace kavo::sim::test

@@ -28,7 +28,7 @@ const std::map<std::string, std::set<std::string>>& AllowedLayers() {
       {"config", {"text"}},
       {"ui", {"controls", "config", "text"}},
       {"editors", {"ui", "controls", "config", "text"}},
-      {"dialogue", {"ui", "controls", "config", "text", "serial", "values", "varproc"}},
+      {"dialogue", {"ui", "editors", "controls", "config", "text", "serial", "values", "varproc"}},
       {"app", {"ui", "editors", "dialogue", "controls", "config", "text", "serial", "values",
                "varproc"}},
       {"gui-qt", {"app", "ui", "editors", "dialogue", "controls", "config", "text", "serial",
