@@ -25,6 +25,7 @@
 #include <signal.h>
 
 #include <QDir>
+#include <QTabWidget>
 #include <fstream>
 #include <sstream>
 
@@ -201,6 +202,76 @@ TEST(XvfbWindow, StartButtonConnectsToTheSimulatedHandsetAndTheLogKeepsSecrets) 
     EXPECT_NE(log.find(part), std::string::npos) << part << "\n" << log;
   }
   EXPECT_EQ(log.find("4321"), std::string::npos) << "the PIN reached the log";
+}
+
+// The standard layout filled by the read-all run: a screenshot of every page with the
+// handset's values under <build>/screenshots/dialogue/filled_<page>.png; a changed PIN,
+// written with a real click on "Write all", is back after a reconnection.
+TEST(XvfbWindow, EveryPageShowsTheHandsetsValuesAndAWrittenValueComesBack) {
+  if (!HaveDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
+  XTest xtest;
+  if (!xtest.Usable()) GTEST_SKIP() << "libXtst.so.6 not available";
+  XApplication();
+  apptest::TempWorkDir dir;
+  const QString shots = QStringLiteral(KAVO_BINARY_DIR "/screenshots/dialogue");
+  QDir().mkpath(shots);
+
+  TQtDialogs dialogs;
+  TQtClock clock;
+  TFormMain::TStartContext start;
+  start.arguments = {"SIMULATE=gap", "ADVANCED", "EN"};
+  start.dialogs = &dialogs;
+  start.clock = &clock;
+  start.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
+  start.simulatorProgram = std::string(KAVO_BINARY_DIR) + "/src/sim/kavo-handset-sim";
+  TFormMain form(nullptr, start);
+  ASSERT_TRUE(form.Simulator().Running()) << form.Simulator().Error();
+  TQtView view(form, start.dataFolders);
+  view.SetTickGate([&clock] { return clock.Waiting(); });
+  clock.BeforeWait = [&view] { view.Refresh(); };
+  view.ShowCentred();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 10000));
+  QTest::qWait(200);
+  const auto click = [&](const char* name) {
+    QWidget* widget = view.WidgetOf(name);
+    xtest.Click(widget->mapToGlobal(widget->rect().center()));
+  };
+  const auto idle = [&] {
+    const auto& s = form.State();
+    return s.LinkState == TLinkState::Ready && s.ReadAllStep == 0 && s.WriteAllBudget == 0 &&
+           !s.ReadChain && !s.WriteChain;
+  };
+
+  click("SpeedButtonStart");
+  ASSERT_TRUE(QTest::qWaitFor(idle, 20000)) << form.RichEditDebug->Text();
+  QTest::qWait(300);
+  auto* tabs = qobject_cast<QTabWidget*>(view.WidgetOf("PageControlMain"));
+  for (int i = 0; i < tabs->count(); ++i) {
+    if (!tabs->isTabVisible(i)) continue;
+    tabs->setCurrentIndex(i);
+    QTest::qWait(100);
+    view.grab().save(shots + "/filled_" + tabs->widget(i)->objectName() + ".png");
+  }
+  EXPECT_EQ(form.EditFirmware->Text(), "G6 04.02 KAVELIN GAP");
+  EXPECT_FALSE(form.EditPin->Text().empty());
+
+  // A new PIN, written by "Write all".
+  form.EditPin->SetText("4711");
+  view.Refresh();
+  ASSERT_TRUE(form.ButtonPin_W->Enabled());
+  click("ButtonAll_W");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.ButtonPin_W->Enabled() && idle(); }, 10000))
+      << form.RichEditDebug->Text();
+
+  // Disconnect, forget, reconnect: the handset gives it back.
+  click("SpeedButtonStart");
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return form.State().LinkState == TLinkState::Disconnected; }, 10000));
+  form.EditPin->SetText("");
+  click("SpeedButtonStart");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && !form.EditPin->Text().empty(); }, 20000))
+      << form.RichEditDebug->Text();
+  EXPECT_EQ(form.EditPin->Text(), "4711");
 }
 
 // Finds a mapped top-level window of the given class below root.

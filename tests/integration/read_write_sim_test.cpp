@@ -1,0 +1,220 @@
+// Reading and writing every setting over a pseudo-terminal: the program headless with
+// the real engine, and kavo-handset-sim of each profile keeping its settings in a state
+// file, which the tests read as the handset's own truth.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/app_test_support.h"
+#include "app/simulated_handset.h"
+
+namespace {
+
+const std::string kSimulator = std::string(KAVO_BINARY_DIR) + "/src/sim/kavo-handset-sim";
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The simulator's state file as key -> value.
+std::map<std::string, std::string> ReadState(const std::filesystem::path& file) {
+  std::map<std::string, std::string> state;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t eq = line.find(" = ");
+    if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
+    state[line.substr(0, eq)] = line.substr(eq + 3);
+  }
+  return state;
+}
+
+class OverTheLine : public ::testing::Test {
+protected:
+  void Start(const std::string& profile) {
+    stateFile_ = dir_.Path() / "handset.state";
+    ASSERT_TRUE(handset_.Start(kSimulator, {"--profile", profile, "--state-file", stateFile_},
+                               "Silabser-sim"))
+        << handset_.Error();
+    TFormMain::TStartContext start;
+    start.arguments = {"ADVANCED"};
+    start.dialogs = &dialogs_;
+    start.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
+    form_ = std::make_unique<TFormMain>(nullptr, start);
+    form_->UserShow();
+    ASSERT_EQ(form_->ComboBoxComPort->Text(), handset_.Port() + "(Silabser-sim)");
+  }
+  void TearDown() override {
+    form_.reset();
+    handset_.Stop();
+  }
+  bool RunUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      if (form_->TimerTick->Enabled()) form_->TimerTick->OnTimer(form_->TimerTick);
+    }
+    return done();
+  }
+  bool Idle() const {
+    const auto& s = form_->State();
+    return s.LinkState == TLinkState::Ready && s.ReadAllStep == 0 && s.WriteAllBudget == 0 &&
+           !s.ReadChain && !s.WriteChain;
+  }
+  /// Connects and waits for the read-all run; its ticks after the identification.
+  int ConnectAndReadAll() {
+    EXPECT_TRUE(form_->SpeedButtonStart->UserClick());
+    EXPECT_TRUE(RunUntil([&] { return form_->State().IdentifiedSerialNumber != 0; },
+                         std::chrono::seconds(10)))
+        << Trace();
+    int ticks = -1;
+    EXPECT_TRUE(RunUntil([&] { ++ticks; return Idle(); }, std::chrono::seconds(15))) << Trace();
+    return ticks;
+  }
+  std::string Trace() const { return form_->RichEditDebug->Text(); }
+
+  apptest::TempWorkDir dir_;
+  apptest::ScriptedDialogs dialogs_;
+  std::filesystem::path stateFile_;
+  TSimulatedHandset handset_;
+  std::unique_ptr<TFormMain> form_;
+};
+
+struct ProfileCase {
+  const char* profile;
+  const char* featureItem;  // the feature-pack list's text after the read
+  const char* variant;      // the variant name after the read
+  bool tramvekoTab;
+  TColor serialColour;
+};
+
+class ReadAllOverTheLine : public OverTheLine, public ::testing::WithParamInterface<ProfileCase> {};
+
+TEST_P(ReadAllOverTheLine, FillsTheEditorsWithTheHandsetsValues) {
+  const ProfileCase& c = GetParam();
+  Start(c.profile);
+  const int ticks = ConnectAndReadAll();
+  EXPECT_GT(ticks, 0);
+  EXPECT_LE(ticks, 35) << "the handset-lost time-out ends a run at 46 ticks";
+  RecordProperty("read_all_ticks", ticks);
+
+  const std::map<std::string, std::string> state = ReadState(stateFile_);
+  ASSERT_FALSE(state.empty());
+  EXPECT_EQ(form_->EditFeaturePack->Text(), state.at("feature_pack"));
+  if (state.at("park") == "none") {
+    EXPECT_TRUE(form_->CheckBoxSariOff->Checked());
+  } else {
+    EXPECT_EQ(form_->EditParkHex->Text(), state.at("park"));
+  }
+  if (state.count("register_00")) {
+    EXPECT_EQ(form_->EditPin->Text(), state.at("register_00").substr(0, 4));
+  }
+  if (state.count("register_2B")) {
+    EXPECT_EQ(std::stol(form_->EditRangeAl->Text()),
+              std::stol(state.at("register_2B").substr(0, 4), nullptr, 16));
+  }
+  if (state.count("register_39")) {
+    EXPECT_EQ(form_->ComboBoxRingType->ItemIndex(),
+              std::stoi(state.at("register_39").substr(5, 4), nullptr, 16));
+  } else {
+    EXPECT_FALSE(form_->GroupBoxRing->Enabled()) << "r 1: no ring register";
+  }
+  EXPECT_EQ(form_->ComboBoxFeaturePack->Text(), c.featureItem);
+  EXPECT_EQ(form_->State().VariantName, c.variant);
+  EXPECT_EQ(form_->TabSheetTramveko->TabVisible(), c.tramvekoTab);
+  EXPECT_EQ(form_->EditSerialNumber->Color(), c.serialColour);
+  EXPECT_EQ(form_->EditStatusBar->Color(), clLime);
+}
+
+const ProfileCase kProfiles[] = {
+    {"vyx", "GAP", "Kavelin VYX", false, clWhite},
+    {"basic", "BASIC", "Kavelin VYX", false, clWhite},
+    {"gap", "GAP", "Kavelin VYX", false, clWhite},
+    {"tramveko", "Tramveko", "TRAMVEKO", true, clWhite},
+    {"brelquin", "Brelquin", "BRELQUIN", true, clWhite},
+    {"oskur", "OSKUR", "OSKUR", true, clWhite},
+    {"lowvolt", "GAP", "Kavelin VYX", false, clWhite},
+    {"unsubscribed", "GAP", "Kavelin VYX", false, clWhite},
+    {"limited", "GAP", "Kavelin VYX", false, clWhite},
+    {"foreign", "GAP", "Kavelin VYX", false, clRed},
+};
+INSTANTIATE_TEST_SUITE_P(Profiles, ReadAllOverTheLine, ::testing::ValuesIn(kProfiles),
+                         [](const auto& info) { return std::string(info.param.profile); });
+
+TEST_F(OverTheLine, AnotherMakersFirmwareIsReadWithAWarning) {
+  Start("virma");
+  ConnectAndReadAll();
+  EXPECT_TRUE(Has(form_->Caption(), "ERROR: this App does NOT fit with your device!"));
+  EXPECT_EQ(form_->Color(), clRed);
+  EXPECT_TRUE(form_->TabSheetConfiguration_2->TabVisible());
+  EXPECT_FALSE(form_->TabSheetMORVAN->TabVisible());
+}
+
+TEST_F(OverTheLine, ALowVoltageHandsetsBatteryIsJudgedByItsTable) {
+  Start("lowvolt");
+  ConnectAndReadAll();
+  EXPECT_TRUE(form_->State().LowVoltageHandset);
+  EXPECT_EQ(form_->LabelBattery->Caption(), "Batterie");
+  EXPECT_NE(form_->EditBattery->Color(), clWindow);
+}
+
+TEST_F(OverTheLine, WriteAllWritesExactlyThePinAndTheRingThenReadAllReadsThemBack) {
+  Start("vyx");
+  ConnectAndReadAll();
+  const std::map<std::string, std::string> before = ReadState(stateFile_);
+  const std::size_t traceBefore = Trace().size();
+
+  form_->EditPin->SetText("4711");
+  form_->ComboBoxRingType->SetItemIndex(3);
+  form_->ButtonGroupRing_W->SetEnabled(true);
+  form_->ButtonAll_W->Click();
+  ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(10))) << Trace();
+
+  // The handset holds exactly the two changes.
+  const std::map<std::string, std::string> after = ReadState(stateFile_);
+  std::map<std::string, std::string> changed;
+  for (const auto& [key, value] : after) {
+    if (!before.count(key) || before.at(key) != value) changed[key] = value;
+  }
+  EXPECT_EQ(changed.size(), 2u) << ::testing::PrintToString(changed);
+  EXPECT_EQ(changed["register_00"].substr(0, 4), "4711");
+  EXPECT_EQ(changed["register_39"].substr(5, 4), "0003");
+  // In this order, each after the answer to the one before.
+  const std::string written = Trace().substr(traceBefore);
+  const std::size_t pin = written.find(">: {'c 66 0 ");
+  const std::size_t ring = written.find(">: {'c 66 39 ");
+  ASSERT_NE(pin, std::string::npos) << written;
+  ASSERT_NE(ring, std::string::npos) << written;
+  EXPECT_LT(pin, ring);
+  EXPECT_LT(written.find("<(0x0a):r 0 ", pin), ring);
+
+  // Read all brings them back into emptied editors.
+  form_->EditPin->SetText("");
+  form_->ComboBoxRingType->SetItemIndex(0);
+  form_->ButtonAll_R->Click();
+  ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(10))) << Trace();
+  EXPECT_EQ(form_->EditPin->Text(), "4711");
+  EXPECT_EQ(form_->ComboBoxRingType->ItemIndex(), 3);
+}
+
+TEST_F(OverTheLine, WithoutAShockRegisterReadAllGoesOnWithTheBusyNumbers) {
+  Start("limited");
+  ConnectAndReadAll();
+  const std::string trace = Trace();
+  const std::size_t shock = trace.find(">: {'c 67 27'0dh 0ah}");
+  ASSERT_NE(shock, std::string::npos);
+  EXPECT_NE(trace.find("r 1", shock), std::string::npos);
+  EXPECT_NE(trace.find(">: {'c 7a 0'0dh 0ah}", shock), std::string::npos);
+  EXPECT_FALSE(form_->ButtonShocksMorvan_R->Enabled());
+  EXPECT_EQ(form_->State().ReadAllStep, 0);
+}
+
+}  // namespace
