@@ -16,11 +16,10 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
       language_(*this, *this, state_, start.dataFolders),
       layouts_(*this, *this, state_, language_, dialogs_),
       link_(*this, state_, language_.Texts(), shell_, trace_, clock_),
-      connection_(*this, *this, state_, language_, shell_, layouts_, trace_, link_, clock_),
-      actions_(*this, state_, language_.Texts(), shell_, layouts_, trace_, link_),
-      answers_(*this, *this, state_, language_, shell_, layouts_, trace_, link_, actions_),
-      tick_(*this, *this, state_, language_, shell_, layouts_, trace_, link_, connection_, answers_,
-            clock_),
+      connection_(DialogueContext()),
+      actions_(DialogueContext()),
+      answers_(DialogueContext(), actions_),
+      tick_(DialogueContext(), connection_, answers_),
       identityEditors_(EditorContext()),
       numberEditors_(EditorContext()),
       optionEditors_(EditorContext()),
@@ -74,6 +73,10 @@ void TFormMain::StartSimulator(const std::string& program) {
   }
   trace_.AppendTrace(text + "\n");
   if (debugOutput_) debugOutput_(text);
+}
+
+TDialogueContext TFormMain::DialogueContext() {
+  return TDialogueContext{*this, *this, state_, language_, shell_, layouts_, trace_, link_, clock_};
 }
 
 TEditorContext TFormMain::EditorContext() {

@@ -95,6 +95,7 @@ public:
 
 private:
   TEditorContext EditorContext();
+  TDialogueContext DialogueContext();
   void StartSimulator(const std::string& program);
   void WireFeatures();
 

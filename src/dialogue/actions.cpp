@@ -7,15 +7,7 @@
 
 using command_set::TCommandId;
 
-TActions::TActions(TMainControls& controls, TProgramState& state, const TTextTable& texts,
-                   TShell& shell, TLayouts& layouts, TTrace& trace, TLink& link)
-    : c_(controls),
-      state_(state),
-      texts_(texts),
-      shell_(shell),
-      layouts_(layouts),
-      trace_(trace),
-      link_(link) {}
+TActions::TActions(const TDialogueContext& context) : TDialoguePart(context) {}
 
 // ---- Reads. ----
 
@@ -78,7 +70,7 @@ void TActions::SendWrite(const std::optional<std::string>& command, TCommandId i
   state_.WriteAllBudget = 0;
   state_.ReadChain = false;
   state_.WriteChain = false;
-  shell_.ShowStatus(texts_.Text(text_key::labelNotWritable), clRed);
+  shell_.ShowStatus(language_.Text(text_key::labelNotWritable), clRed);
 }
 
 void TActions::ButtonAc_WClick(TComponent*) {

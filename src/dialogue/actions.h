@@ -9,8 +9,7 @@
 #include <string>
 
 #include "dialogue/command_set.h"
-#include "dialogue/link.h"
-#include "dialogue/trace.h"
+#include "dialogue/dialogue_part.h"
 #include "ui/event_table.h"
 #include "ui/layout.h"
 #include "ui/main_controls.h"
@@ -18,13 +17,12 @@
 #include "ui/shell.h"
 #include "ui/text_table.h"
 
-class TActions {
+class TActions : private TDialoguePart {
 public:
   /// A write-all run starts with this many writes at most.
   static constexpr int kWriteAllBudget = 15;
 
-  TActions(TMainControls& controls, TProgramState& state, const TTextTable& texts, TShell& shell,
-           TLayouts& layouts, TTrace& trace, TLink& link);
+  explicit TActions(const TDialogueContext& context);
 
   // Reads.
   void ButtonAc_RClick(TComponent* Sender);
@@ -92,13 +90,6 @@ private:
   void SendWrite(const std::optional<std::string>& command, command_set::TCommandId id);
   void FactoryReset(command_set::TCommandId reset);
 
-  TMainControls& c_;
-  TProgramState& state_;
-  const TTextTable& texts_;
-  TShell& shell_;
-  TLayouts& layouts_;
-  TTrace& trace_;
-  TLink& link_;
 };
 
 // clang-format off

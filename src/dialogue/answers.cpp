@@ -39,18 +39,8 @@ int HexDigit(char c) {
 
 }  // namespace
 
-TAnswers::TAnswers(TForm& form, TMainControls& controls, TProgramState& state,
-                   const TLanguageCatalogue& language, TShell& shell, TLayouts& layouts,
-                   TTrace& trace, TLink& link, TActions& actions)
-    : form_(form),
-      c_(controls),
-      state_(state),
-      language_(language),
-      shell_(shell),
-      layouts_(layouts),
-      trace_(trace),
-      link_(link),
-      actions_(actions) {}
+TAnswers::TAnswers(const TDialogueContext& context, TActions& actions)
+    : TDialoguePart(context), actions_(actions) {}
 
 const TAnswers::Decoder* TAnswers::Table() {
   static const auto table = [] {

@@ -9,8 +9,7 @@
 
 #include "dialogue/actions.h"
 #include "dialogue/answer_line.h"
-#include "dialogue/link.h"
-#include "dialogue/trace.h"
+#include "dialogue/dialogue_part.h"
 #include "ui/language.h"
 #include "ui/layout.h"
 #include "ui/main_controls.h"
@@ -21,11 +20,9 @@
 /// shown with its serial number in red.
 inline constexpr std::int32_t kOwnManufacturerCode = 0x0C5A;
 
-class TAnswers {
+class TAnswers : private TDialoguePart {
 public:
-  TAnswers(TForm& form, TMainControls& controls, TProgramState& state,
-           const TLanguageCatalogue& language, TShell& shell, TLayouts& layouts, TTrace& trace,
-           TLink& link, TActions& actions);
+  TAnswers(const TDialogueContext& context, TActions& actions);
 
   /// Whether the handler number has a decoding.
   static bool Decodes(int handler);
@@ -78,13 +75,5 @@ private:
   void NotSetHint(TEdit* edit);
   void ShowDigits(TEdit* edit, const std::string& digits);
 
-  TForm& form_;
-  TMainControls& c_;
-  TProgramState& state_;
-  const TLanguageCatalogue& language_;
-  TShell& shell_;
-  TLayouts& layouts_;
-  TTrace& trace_;
-  TLink& link_;
   TActions& actions_;
 };

@@ -35,19 +35,8 @@ std::string Fill(std::string text, std::initializer_list<std::string> words) {
 
 }  // namespace
 
-TConnection::TConnection(TForm& form, TMainControls& controls, TProgramState& state,
-                         const TLanguageCatalogue& language, TShell& shell, TLayouts& layouts,
-                         TTrace& trace, TLink& link, IClock& clock)
-    : ListPorts([] { return EnumerateSerialPorts(); }),
-      form_(form),
-      c_(controls),
-      state_(state),
-      language_(language),
-      shell_(shell),
-      layouts_(layouts),
-      trace_(trace),
-      link_(link),
-      clock_(clock) {}
+TConnection::TConnection(const TDialogueContext& context)
+    : TDialoguePart(context), ListPorts([] { return EnumerateSerialPorts(); }) {}
 
 bool TConnection::SearchPorts(bool fromTimer) {
   const std::vector<std::string> ports = ListPorts ? ListPorts() : std::vector<std::string>();

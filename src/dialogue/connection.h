@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/clock.h"
-#include "dialogue/link.h"
-#include "dialogue/trace.h"
+#include "dialogue/dialogue_part.h"
 #include "ui/event_table.h"
 #include "ui/layout.h"
 #include "ui/main_controls.h"
@@ -17,11 +15,9 @@
 #include "ui/shell.h"
 #include "ui/text_table.h"
 
-class TConnection {
+class TConnection : private TDialoguePart {
 public:
-  TConnection(TForm& form, TMainControls& controls, TProgramState& state,
-              const TLanguageCatalogue& language, TShell& shell, TLayouts& layouts,
-              TTrace& trace, TLink& link, IClock& clock);
+  explicit TConnection(const TDialogueContext& context);
 
   /// The search the tick runs while Disconnected and no port is chosen: selects the
   /// cradle's port as soon as it appears and then stops the timer.
@@ -54,15 +50,6 @@ private:
   void AdjustPagesToVariant();
   void Disconnect();
 
-  TForm& form_;
-  TMainControls& c_;
-  TProgramState& state_;
-  const TLanguageCatalogue& language_;
-  TShell& shell_;
-  TLayouts& layouts_;
-  TTrace& trace_;
-  TLink& link_;
-  IClock& clock_;
 };
 
 // clang-format off

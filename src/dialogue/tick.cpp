@@ -47,21 +47,9 @@ std::string ByteText(std::uint8_t byte) {
 
 }  // namespace
 
-TDialogueTick::TDialogueTick(TForm& form, TMainControls& controls, TProgramState& state,
-                             const TLanguageCatalogue& language, TShell& shell,
-                             TLayouts& layouts, TTrace& trace, TLink& link,
-                             TConnection& connection, TAnswers& answers, IClock& clock)
-    : form_(form),
-      c_(controls),
-      state_(state),
-      language_(language),
-      shell_(shell),
-      layouts_(layouts),
-      trace_(trace),
-      link_(link),
-      connection_(connection),
-      answers_(answers),
-      clock_(clock) {}
+TDialogueTick::TDialogueTick(const TDialogueContext& context, TConnection& connection,
+                             TAnswers& answers)
+    : TDialoguePart(context), connection_(connection), answers_(answers) {}
 
 bool TDialogueTick::TestMode() const { return c_.ButtonTestLoop->Visible(); }
 

@@ -9,10 +9,8 @@
 #include <string>
 
 #include "dialogue/answers.h"
-#include "dialogue/clock.h"
 #include "dialogue/connection.h"
-#include "dialogue/link.h"
-#include "dialogue/trace.h"
+#include "dialogue/dialogue_part.h"
 #include "ui/event_table.h"
 #include "ui/language.h"
 #include "ui/layout.h"
@@ -20,15 +18,12 @@
 #include "ui/program_state.h"
 #include "ui/shell.h"
 
-class TDialogueTick {
+class TDialogueTick : private TDialoguePart {
 public:
   /// Bytes an answer line may hold; further bytes without a line end are dropped.
   static constexpr std::size_t kAnswerBufferSize = 200;
 
-  TDialogueTick(TForm& form, TMainControls& controls, TProgramState& state,
-                const TLanguageCatalogue& language, TShell& shell, TLayouts& layouts,
-                TTrace& trace, TLink& link, TConnection& connection, TAnswers& answers,
-                IClock& clock);
+  TDialogueTick(const TDialogueContext& context, TConnection& connection, TAnswers& answers);
 
   void TimerTickTimer(TComponent* Sender);
 
@@ -49,17 +44,8 @@ private:
   void ShowLinkTimeout(const char* what);
   bool TestMode() const;
 
-  TForm& form_;
-  TMainControls& c_;
-  TProgramState& state_;
-  const TLanguageCatalogue& language_;
-  TShell& shell_;
-  TLayouts& layouts_;
-  TTrace& trace_;
-  TLink& link_;
   TConnection& connection_;
   TAnswers& answers_;
-  IClock& clock_;
   std::string buffer_;
   std::uint8_t lastByte_ = 0;
   int blinkCountdown_ = 0;
