@@ -223,13 +223,19 @@ void TConnection::MODE_NORMAL_Click(TComponent*) {
   c_.EditComPortConfig->SetText("9600/8N1");
 }
 
-void TConnection::Reconnect() {
+void TConnection::CloseLink() {
   link_.ClosePort();
   clock_.Wait(kPortSettleMs);
   state_.LinkState = TLinkState::Disconnected;
   state_.AnswerHandler = 0;
   state_.ReadAllStep = 0;
   state_.WriteAllBudget = 0;
+  state_.ReadChain = false;
+  state_.WriteChain = false;
+}
+
+void TConnection::Reconnect() {
+  CloseLink();
   c_.SpeedButtonStart->SetCaption(language_.Text(text_key::labelStatus5));
   SpeedButtonStartClick(c_.SpeedButtonStart);
 }
@@ -237,11 +243,7 @@ void TConnection::Reconnect() {
 void TConnection::PortOpenFailed(const TPortOpenFailure& failure) {
   trace_.AppendTrace(trace_.Stamp() + ": ===== PORT failed: " + failure.path + ": " +
                      failure.osText + "\n");
-  link_.ClosePort();
-  state_.LinkState = TLinkState::Disconnected;
-  state_.AnswerHandler = 0;
-  state_.ReadAllStep = 0;
-  state_.WriteAllBudget = 0;
+  CloseLink();
   c_.SpeedButtonStart->SetDown(false);
   c_.SpeedButtonStart->SetCaption(language_.KeptStartCaption());
   c_.SpeedButtonStart->SetLayout(TButtonLayout::blGlyphTop);

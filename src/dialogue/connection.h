@@ -25,6 +25,9 @@ public:
   /// Reconnects after the dialogue gave up on the handset: the port is closed, the link
   /// Disconnected; with the start button still down the connection starts again.
   void Reconnect();
+  /// Closes the port and waits for it to settle; the link is Disconnected with no
+  /// answer awaited and no run.
+  void CloseLink();
   /// The port could not be opened: the link goes back to Disconnected with the start
   /// button up, and the status line says why and what to do, so the technician can
   /// mend it and press the button again.

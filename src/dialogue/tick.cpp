@@ -23,7 +23,6 @@ constexpr int kIdentifyRetryAfter = 4;
 constexpr int kResetWait = 20;
 constexpr int kHandsetLostAfter = 45;
 constexpr int kBlinkTicks = 10;
-constexpr unsigned kPortSettleMs = 200;
 constexpr unsigned kRestartWaitMs = 2000;
 
 constexpr const char* kGiveUpText = "Weiss nun auch nicht weiter; bitte neu starten!";
@@ -286,12 +285,7 @@ bool TDialogueTick::EndOfConnection() {
     return false;
   }
   trace_.WriteLogFile("");
-  link_.ClosePort();
-  clock_.Wait(kPortSettleMs);
-  state_.LinkState = TLinkState::Disconnected;
-  state_.AnswerHandler = 0;
-  state_.ReadAllStep = 0;
-  state_.WriteAllBudget = 0;
+  connection_.CloseLink();
   c_.SpeedButtonStart->SetCaption(language_.KeptStartCaption());
   shell_.ShowStatus(language_.Text(text_key::labelStatus13), clWindow);
   c_.CheckBoxEasy->SetEnabled(true);

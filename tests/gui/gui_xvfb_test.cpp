@@ -127,6 +127,40 @@ TEST(XvfbWindow, RealXInputReachesTheModel) {
   EXPECT_EQ(qobject_cast<QLineEdit*>(pin)->text(), QStringLiteral("7"));
 }
 
+// The window as the program builds it with a simulated handset beside it, with the
+// window's clock, shown and exposed on the X server.
+struct SimulatedWindow {
+  TQtDialogs dialogs;
+  TQtClock clock;
+  std::unique_ptr<TFormMain> form;
+  std::unique_ptr<TQtView> view;
+
+  explicit SimulatedWindow(const std::vector<std::string>& arguments) {
+    TFormMain::TStartContext start;
+    start.arguments = arguments;
+    start.dialogs = &dialogs;
+    start.clock = &clock;
+    start.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
+    start.simulatorProgram = std::string(KAVO_BINARY_DIR) + "/src/sim/kavo-handset-sim";
+    form = std::make_unique<TFormMain>(nullptr, start);
+    view = std::make_unique<TQtView>(*form, start.dataFolders);
+    view->SetTickGate([this] { return clock.Waiting(); });
+    clock.BeforeWait = [this] { view->Refresh(); };
+    view->ShowCentred();
+  }
+  ~SimulatedWindow() {
+    clock.BeforeWait = nullptr;
+    view.reset();
+    form.reset();
+  }
+  /// Ready, with no run and no multi-command read or write under way.
+  bool Idle() const {
+    const auto& s = form->State();
+    return s.LinkState == TLinkState::Ready && s.ReadAllStep == 0 && s.WriteAllBudget == 0 &&
+           !s.ReadChain && !s.WriteChain;
+  }
+};
+
 // The window as the program starts it with "SIMULATE LOGFILE": a click on the start
 // button made by the X server wakes and identifies the simulated handset; the log file
 // holds the whole conversation with the secrets masked. Screenshots while waking, when
@@ -140,22 +174,12 @@ TEST(XvfbWindow, StartButtonConnectsToTheSimulatedHandsetAndTheLogKeepsSecrets) 
   const QString shots = QStringLiteral(KAVO_BINARY_DIR "/screenshots/dialogue");
   QDir().mkpath(shots);
 
-  TQtDialogs dialogs;
-  TQtClock clock;
-  TFormMain::TStartContext start;
-  start.arguments = {"SIMULATE", "LOGFILE", "EN"};
-  start.dialogs = &dialogs;
-  start.clock = &clock;
-  start.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
-  start.simulatorProgram = std::string(KAVO_BINARY_DIR) + "/src/sim/kavo-handset-sim";
-  auto form = std::make_unique<TFormMain>(nullptr, start);
+  SimulatedWindow window({"SIMULATE", "LOGFILE", "EN"});
+  std::unique_ptr<TFormMain>& form = window.form;
+  TQtView& view = *window.view;
   ASSERT_TRUE(form->Simulator().Running()) << form->Simulator().Error();
   const std::string logName = form->Trace().LogFileName();
   ASSERT_FALSE(logName.empty());
-  TQtView view(*form, start.dataFolders);
-  view.SetTickGate([&clock] { return clock.Waiting(); });
-  clock.BeforeWait = [&view] { view.Refresh(); };
-  view.ShowCentred();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 10000));
   QTest::qWait(200);
   ASSERT_TRUE(form->SpeedButtonStart->Enabled()) << form->EditStatusBar->Text();
@@ -166,9 +190,7 @@ TEST(XvfbWindow, StartButtonConnectsToTheSimulatedHandsetAndTheLogKeepsSecrets) 
       [&] { return form->State().LinkState == TLinkState::Waking && form->State().TickCounter >= 7; },
       10000));
   view.grab().save(shots + "/waking.png");
-  const auto idle = [&] {
-    return form->State().LinkState == TLinkState::Ready && form->State().ReadAllStep == 0;
-  };
+  const auto idle = [&] { return window.Idle(); };
   ASSERT_TRUE(QTest::qWaitFor(idle, 15000)) << form->RichEditDebug->Text();
   QTest::qWait(300);
   view.grab().save(shots + "/identified.png");
@@ -191,6 +213,7 @@ TEST(XvfbWindow, StartButtonConnectsToTheSimulatedHandsetAndTheLogKeepsSecrets) 
   // Closing the window says goodbye and ends the log.
   view.close();
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->Closed(); }, 15000));
+  window.view.reset();
   form.reset();
   std::ifstream in(logName, std::ios::binary);
   std::stringstream read;
@@ -216,31 +239,17 @@ TEST(XvfbWindow, EveryPageShowsTheHandsetsValuesAndAWrittenValueComesBack) {
   const QString shots = QStringLiteral(KAVO_BINARY_DIR "/screenshots/dialogue");
   QDir().mkpath(shots);
 
-  TQtDialogs dialogs;
-  TQtClock clock;
-  TFormMain::TStartContext start;
-  start.arguments = {"SIMULATE=gap", "ADVANCED", "EN"};
-  start.dialogs = &dialogs;
-  start.clock = &clock;
-  start.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
-  start.simulatorProgram = std::string(KAVO_BINARY_DIR) + "/src/sim/kavo-handset-sim";
-  TFormMain form(nullptr, start);
+  SimulatedWindow window({"SIMULATE=gap", "ADVANCED", "EN"});
+  TFormMain& form = *window.form;
+  TQtView& view = *window.view;
   ASSERT_TRUE(form.Simulator().Running()) << form.Simulator().Error();
-  TQtView view(form, start.dataFolders);
-  view.SetTickGate([&clock] { return clock.Waiting(); });
-  clock.BeforeWait = [&view] { view.Refresh(); };
-  view.ShowCentred();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 10000));
   QTest::qWait(200);
   const auto click = [&](const char* name) {
     QWidget* widget = view.WidgetOf(name);
     xtest.Click(widget->mapToGlobal(widget->rect().center()));
   };
-  const auto idle = [&] {
-    const auto& s = form.State();
-    return s.LinkState == TLinkState::Ready && s.ReadAllStep == 0 && s.WriteAllBudget == 0 &&
-           !s.ReadChain && !s.WriteChain;
-  };
+  const auto idle = [&] { return window.Idle(); };
 
   click("SpeedButtonStart");
   ASSERT_TRUE(QTest::qWaitFor(idle, 20000)) << form.RichEditDebug->Text();

@@ -18,6 +18,7 @@
 
 #include "app/app_test_support.h"
 #include "app/simulated_handset.h"
+#include "real_time_ticks.h"
 #include "serial/port_list.h"
 
 namespace {
@@ -43,13 +44,7 @@ protected:
   /// Runs the 100 ms timer on the real clock (only while it is enabled, as the window
   /// does) until done() or the time is up; true when done.
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      if (form_->TimerTick->Enabled()) form_->TimerTick->OnTimer(form_->TimerTick);
-    }
-    return done();
+    return RunTicksUntil(*form_, done, limit);
   }
   bool Reaches(TLinkState state, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     return RunUntil([&] { return form_->State().LinkState == state; }, limit);

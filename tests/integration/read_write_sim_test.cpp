@@ -14,6 +14,7 @@
 
 #include "app/app_test_support.h"
 #include "app/simulated_handset.h"
+#include "real_time_ticks.h"
 
 namespace {
 
@@ -55,14 +56,8 @@ protected:
     form_.reset();
     handset_.Stop();
   }
-  bool RunUntil(const std::function<bool()>& done, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      if (form_->TimerTick->Enabled()) form_->TimerTick->OnTimer(form_->TimerTick);
-    }
-    return done();
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    return RunTicksUntil(*form_, done, limit);
   }
   bool Idle() const {
     const auto& s = form_->State();

@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,17 +43,32 @@ struct Include {
   bool angled;
 };
 
+// The target of an include line ("#include <x>" or "#include "x""), or none.
+bool ParseInclude(const std::string& text, std::string& target, bool& angled) {
+  std::size_t i = text.find_first_not_of(" \t");
+  if (i == std::string::npos || text[i] != '#') return false;
+  i = text.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || text.compare(i, 7, "include") != 0) return false;
+  i = text.find_first_not_of(" \t", i + 7);
+  if (i == std::string::npos || (text[i] != '<' && text[i] != '"')) return false;
+  angled = text[i] == '<';
+  const std::size_t end = text.find(angled ? '>' : '"', i + 1);
+  if (end == std::string::npos) return false;
+  target = text.substr(i + 1, end - i - 1);
+  return true;
+}
+
 std::vector<Include> IncludesOf(const fs::path& file, const fs::path& root) {
-  static const std::regex kInclude(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
   std::vector<Include> found;
   std::ifstream in(file);
   std::string text;
   int line = 0;
   while (std::getline(in, text)) {
     ++line;
-    std::smatch match;
-    if (std::regex_search(text, match, kInclude)) {
-      found.push_back({fs::relative(file, root).string(), line, match[2], match[1] == "<"});
+    std::string target;
+    bool angled = false;
+    if (ParseInclude(text, target, angled)) {
+      found.push_back({fs::relative(file, root).string(), line, target, angled});
     }
   }
   return found;
