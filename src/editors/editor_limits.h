@@ -23,4 +23,23 @@ inline constexpr long kRangeAlarmMax = 255;  // 0 switches the range alarm off
 inline constexpr long kRangeRssiMax = 63;
 inline constexpr long kConfirmationMax = 2;
 
+// Check characters: the characters each rule reads.
+inline constexpr int kParkDigits = 11;   // the PARK as octal digits
+inline constexpr int kParkStartSum = 5;  // the weight of the length indicator "31"
+inline constexpr int kParkWeightOffset = 2;  // character k (0-based) weighs k + 3
+inline constexpr int kIpeiDigits = 12;   // manufacturer code and serial number
+
+// Busy timer: the scroll bar's range and step.
+inline constexpr int kBusyTimerMin = 25;
+inline constexpr int kBusyTimerMax = 1280;
+inline constexpr int kBusyTimerStep = 5;
+
+// Audio scroll bars: their ranges.
+inline constexpr int kLsVolMax = 7;     // shown as 1 to 8
+inline constexpr int kSigVolMax = 1;    // shown as 1 or 2
+inline constexpr int kBeepMax = 3;      // shown as 0 to 3
+inline constexpr int kMicMax = 15;      // shown as 0 to 30 in steps of 2
+inline constexpr int kNiveauMin = 1;    // shown as 1 to 7
+inline constexpr int kNiveauMax = 7;
+
 }  // namespace editor_limits

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <climits>
 
+#include "editors/editor_limits.h"
+
 namespace editor_rules {
 
 std::string CheckCharacter(long weightedSum) {
@@ -56,6 +58,86 @@ long ReadNumber(const std::string& text) {
 
 std::string InvalidIntegerText(const std::string& text) {
   return "'" + text + "' is not a valid integer value";
+}
+
+// ---- Key filters. ----
+
+bool PassesDigitFilter(char key) {
+  const auto code = static_cast<unsigned char>(key);
+  return code < 32 || (key >= '0' && key <= '9');
+}
+
+bool PassesDialFilter(char key) { return PassesDigitFilter(key) || key == '#' || key == '*'; }
+
+// ---- Check characters. ----
+
+std::string ParkCheckCharacter(const std::vector<char32_t>& park) {
+  const std::optional<long> sum =
+      WeightedSum(park, 1, editor_limits::kParkDigits, editor_limits::kParkWeightOffset);
+  return sum ? CheckCharacter(editor_limits::kParkStartSum + *sum) : std::string();
+}
+
+std::string IpeiCheckCharacter(const std::vector<char32_t>& serial) {
+  const std::optional<long> sum = WeightedSum(serial, 1, editor_limits::kIpeiDigits, 0);
+  return sum ? CheckCharacter(*sum) : std::string();
+}
+
+// ---- Busy timer. ----
+
+int BusyTimerPosition(const std::string& text) {
+  long value = ReadNumber(text);
+  if (value < editor_limits::kBusyTimerMin) value = editor_limits::kBusyTimerMin;
+  if (value > editor_limits::kBusyTimerMax) value = editor_limits::kBusyTimerMax;
+  const long steps = (value - editor_limits::kBusyTimerMin) / editor_limits::kBusyTimerStep;
+  return static_cast<int>(editor_limits::kBusyTimerMin + steps * editor_limits::kBusyTimerStep);
+}
+
+// ---- Audio. ----
+
+bool InCharacterRange(const std::string& text, const std::string& low, const std::string& high) {
+  return !(text < low) && !(text > high);
+}
+
+std::optional<int> LsVolPosition(const std::string& text) {
+  if (!InCharacterRange(text, "1", "8")) return std::nullopt;
+  if (text.size() == 1 && text[0] >= '1' && text[0] <= '7') return text[0] - '1';
+  return editor_limits::kLsVolMax;
+}
+
+std::string LsVolText(int position) {
+  return position >= 0 && position <= 6 ? std::to_string(position + 1) : "8";
+}
+
+std::optional<int> SigVolPosition(const std::string& text) {
+  if (text == "2") return 1;
+  if (text == "1") return 0;
+  return std::nullopt;
+}
+
+std::string SigVolText(int position) { return position == 1 ? "2" : "1"; }
+
+std::optional<long> BeepPosition(const std::string& text) {
+  if (!InCharacterRange(text, "0", "3")) return std::nullopt;
+  return ReadNumber(text);
+}
+
+std::string BeepText(int position) { return std::to_string(position); }
+
+int MicPosition(const std::string& text) {
+  const long halved = ReadNumber(text) / 2;  // toward zero
+  return static_cast<int>(static_cast<unsigned long>(halved) & 0xFu);
+}
+
+std::string MicText(int position) { return std::to_string(position * 2); }
+
+std::optional<int> NiveauPosition(const std::string& text) {
+  if (!InCharacterRange(text, "1", "7")) return std::nullopt;
+  if (text.size() == 1 && text[0] >= '1' && text[0] <= '6') return text[0] - '0';
+  return editor_limits::kNiveauMax;
+}
+
+std::string NiveauText(int position) {
+  return position >= 1 && position <= 6 ? std::to_string(position) : "7";
 }
 
 }  // namespace editor_rules

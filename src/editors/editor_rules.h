@@ -29,4 +29,56 @@ long ReadNumber(const std::string& text);
 /// The error text of the platform's invalid-integer error for text.
 std::string InvalidIntegerText(const std::string& text);
 
+// ---- Key filters. ----
+
+/// The digit key filter: decimal digits and control characters (below 32) pass.
+bool PassesDigitFilter(char key);
+/// The dial key filter: as the digit filter, and "#" and "*".
+bool PassesDialFilter(char key);
+
+// ---- Check characters of the identities. ----
+
+/// The PARK's check character over its first eleven characters (5 plus character k,
+/// 0-based, weighted k + 3); "" with fewer than eleven characters or a negative sum.
+std::string ParkCheckCharacter(const std::vector<char32_t>& park);
+/// The IPEI's check character over characters 1 to 12 (character i weighted i); ""
+/// with fewer than twelve characters or a negative sum.
+std::string IpeiCheckCharacter(const std::vector<char32_t>& serial);
+
+// ---- Busy timer. ----
+
+/// The busy timer's scroll bar position for a typed text: read leniently, clamped to
+/// 25..1280 and brought down onto the bar's steps of 5, so the position is exactly
+/// what the handset is given.
+int BusyTimerPosition(const std::string& text);
+
+// ---- Audio: the edit's text and the scroll bar's position. ----
+
+/// True when text lies between low and high in plain character-by-character comparison.
+bool InCharacterRange(const std::string& text, const std::string& low, const std::string& high);
+
+/// Loudspeaker volume: "1".."8" (character comparison) gives 0 for "1" up to 6 for
+/// "7", 7 for any other valid text; none when invalid.
+std::optional<int> LsVolPosition(const std::string& text);
+/// Positions 0..6 show "1".."7", any other "8".
+std::string LsVolText(int position);
+/// Signal volume: "2" gives 1, "1" gives 0; none for any other text.
+std::optional<int> SigVolPosition(const std::string& text);
+/// Position 1 shows "2", any other "1".
+std::string SigVolText(int position);
+/// Beep volume: "0".."3" (character comparison) gives the text read as a number; none
+/// when invalid.
+std::optional<long> BeepPosition(const std::string& text);
+/// The position as one decimal digit.
+std::string BeepText(int position);
+/// Microphone gain: the text read leniently, halved toward zero, its low four bits.
+int MicPosition(const std::string& text);
+/// Twice the position in decimal.
+std::string MicText(int position);
+/// Speaker level: "1".."7" (character comparison) gives 1 for "1" up to 6 for "6",
+/// 7 for any other valid text; none when invalid.
+std::optional<int> NiveauPosition(const std::string& text);
+/// Positions 1..6 show "1".."6", any other "7".
+std::string NiveauText(int position);
+
 }  // namespace editor_rules

@@ -20,6 +20,17 @@ void TIdentityEditors::EditAcChange(TComponent*) {
   c_.ButtonAc_R->SetEnabled(true);
 }
 
+void TIdentityEditors::CheckBoxACFactoryClick(TComponent*) {
+  c_.ButtonAc_R->SetEnabled(true);
+  c_.ButtonAc_W->SetEnabled(true);
+}
+
+// The PARK is only read: its change offers a read, never a write.
+void TIdentityEditors::EditParkChange(TComponent*) {
+  c_.ButtonPark_R->SetEnabled(true);
+  c_.EditParkCS->SetText(editor_rules::ParkCheckCharacter(Utf8Decode(c_.EditPark->Text())));
+}
+
 void TIdentityEditors::EditSariChange(TComponent*) {
   const int length = c_.EditSari->Length();
   if (length == 0) {
@@ -61,4 +72,19 @@ void TIdentityEditors::CheckBoxSariOffClick(TComponent*) {
   c_.ButtonSari_W->SetEnabled(true);
   for (TEdit* edit : {c_.EditSari, c_.EditSariCS, c_.ShowSARI, c_.EditSariLen}) edit->SetText("");
   c_.EditSari->SetEnabled(!c_.CheckBoxSariOff->Checked());
+}
+
+void TIdentityEditors::EditSerialNumberChange(TComponent* Sender) {
+  const bool vyx = Sender == c_.EditSerialNumberVyx;
+  TEdit* number = vyx ? c_.EditSerialNumberVyx : c_.EditSerialNumber;
+  TEdit* check = vyx ? c_.EditIPEICsVyx : c_.EditIPEICs;
+  check->SetText(editor_rules::IpeiCheckCharacter(Utf8Decode(number->Text())));
+}
+
+void TIdentityEditors::EditKeyPress(TComponent*, char& Key) {
+  if (!editor_rules::PassesDigitFilter(Key)) Key = 0;
+}
+
+void TIdentityEditors::EditAlarmNrKeyPress(TComponent*, char& Key) {
+  if (!editor_rules::PassesDialFilter(Key)) Key = 0;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editors/editor_limits.h"
+#include "editors/editor_rules.h"
 
 TNumberEditors::TNumberEditors(const TEditorContext& context)
     : context_(context), c_(context.controls) {}
@@ -85,11 +86,119 @@ void TNumberEditors::EditPhraseChange(TComponent*) {
   const std::string text = c_.EditPhrase->Text();
   if (!text.empty()) {
     const std::optional<long> phrase = StrictIntegerOrError(context_, text);
-    if (!phrase) return;
+    if (!phrase) {
+      // The write sends the edit's text: a text that is no number is not offered.
+      c_.ButtonPhrase_W->SetEnabled(false);
+      return;
+    }
     if (*phrase > editor_limits::kPhraseMax) {
       c_.EditPhrase->SetText(std::to_string(editor_limits::kPhraseMax));
     }
   }
   ApplyEditChangeRule(context_, c_.EditPhrase, editor_limits::kPhraseMinLength, c_.ButtonPhrase_W);
   c_.ButtonPhrase_R->SetEnabled(true);
+}
+
+void TNumberEditors::CheckBoxAlarmNrClick(TComponent*) {
+  const bool vyx = context_.state.VyxLayout;
+  (vyx ? c_.ButtonBusyNoVyx_R : c_.ButtonAlarmNr_R)->SetEnabled(true);
+  (vyx ? c_.ButtonBusyNoVyx_W : c_.ButtonAlarmNr_W)->SetEnabled(true);
+}
+
+// ---- Busy timer and confirmation. ----
+
+void TNumberEditors::EditBusyTimerChange(TComponent*) {
+  const std::string text = c_.EditBusyTimer->Text();
+  if (text.empty()) return;
+  c_.ScrollBarBusyTimer->SetPosition(editor_rules::BusyTimerPosition(text));
+}
+
+void TNumberEditors::ScrollBarBusyTimerChange(TComponent*) {
+  c_.EditBusyTimer->SetText(std::to_string(c_.ScrollBarBusyTimer->Position()));
+  c_.ButtonBusyNo_R->SetEnabled(true);
+  c_.ButtonBusyNo_W->SetEnabled(true);
+}
+
+// The confirmation and the personal alarm exclude each other.
+void TNumberEditors::CheckBoxConfirmationClick(TComponent*) {
+  c_.ButtonBusyNo_R->SetEnabled(true);
+  c_.ButtonBusyNo_W->SetEnabled(true);
+  if (c_.CheckBoxConfirmation->Checked()) c_.CheckBoxPersonalAlarmKV->SetChecked(false);
+}
+
+// ---- Audio. ----
+
+void TNumberEditors::MarkAudio() {
+  c_.ButtonLsVol_R->SetEnabled(true);
+  c_.ButtonLsVol_W->SetEnabled(true);
+}
+
+void TNumberEditors::AudioEditChange(TEdit* edit, TScrollBar* bar, std::optional<long> position) {
+  if (position) {
+    edit->SetColor(clWhite);
+    bar->SetPosition(static_cast<int>(*position));
+  } else {
+    edit->SetText("");  // the bar keeps its position
+  }
+  MarkAudio();
+}
+
+void TNumberEditors::EditLsVolChange(TComponent*) {
+  AudioEditChange(c_.EditLsVol, c_.ScrollBarLSVol, editor_rules::LsVolPosition(c_.EditLsVol->Text()));
+}
+
+void TNumberEditors::ScrollBarLSVolChange(TComponent*) {
+  c_.EditLsVol->SetText(editor_rules::LsVolText(c_.ScrollBarLSVol->Position()));
+  MarkAudio();
+}
+
+void TNumberEditors::EditSigVolChange(TComponent*) {
+  AudioEditChange(c_.EditSigVol, c_.ScrollBarSigVol,
+                  editor_rules::SigVolPosition(c_.EditSigVol->Text()));
+}
+
+void TNumberEditors::ScrollBarSigVolChange(TComponent*) {
+  c_.EditSigVol->SetText(editor_rules::SigVolText(c_.ScrollBarSigVol->Position()));
+  MarkAudio();
+}
+
+void TNumberEditors::EditBeepChange(TComponent*) {
+  AudioEditChange(c_.EditBeep, c_.ScrollBarBeep, editor_rules::BeepPosition(c_.EditBeep->Text()));
+}
+
+void TNumberEditors::ScrollBarBeepChange(TComponent*) {
+  c_.EditBeep->SetText(editor_rules::BeepText(c_.ScrollBarBeep->Position()));
+  MarkAudio();
+}
+
+void TNumberEditors::EditMicChange(TComponent*) {
+  c_.ScrollBarMic->SetPosition(editor_rules::MicPosition(c_.EditMic->Text()));
+  MarkAudio();
+}
+
+void TNumberEditors::ScrollBarMicChange(TComponent*) {
+  c_.EditMic->SetText(editor_rules::MicText(c_.ScrollBarMic->Position()));
+  MarkAudio();
+}
+
+void TNumberEditors::EditNiveauChange(TComponent*) {
+  AudioEditChange(c_.EditNiveau, c_.ScrollBarNiveau,
+                  editor_rules::NiveauPosition(c_.EditNiveau->Text()));
+}
+
+void TNumberEditors::ScrollBarNiveauChange(TComponent*) {
+  c_.EditNiveau->SetText(editor_rules::NiveauText(c_.ScrollBarNiveau->Position()));
+  MarkAudio();
+}
+
+// ---- Ring. ----
+
+void TNumberEditors::ComboBoxRingTypeChange(TComponent*) {
+  c_.ButtonGroupRing_R->SetEnabled(true);
+  c_.ButtonGroupRing_W->SetEnabled(true);
+}
+
+void TNumberEditors::CheckBoxGroupRingClick(TComponent*) {
+  c_.ButtonGroupRing_R->SetEnabled(true);
+  c_.ButtonGroupRing_W->SetEnabled(true);
 }

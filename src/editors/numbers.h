@@ -2,6 +2,8 @@
 // confirmation, the PIN, the PC number and the speech phrase.
 #pragma once
 
+#include <optional>
+
 #include "editors/editor_group.h"
 #include "ui/event_table.h"
 
@@ -18,10 +20,33 @@ public:
   void EditPinChange(TComponent* Sender);
   void EditPCNummerChange(TComponent* Sender);
   void EditPhraseChange(TComponent* Sender);
+  void CheckBoxAlarmNrClick(TComponent* Sender);
+  void EditBusyTimerChange(TComponent* Sender);
+  void ScrollBarBusyTimerChange(TComponent* Sender);
+  void CheckBoxConfirmationClick(TComponent* Sender);
+
+  // Audio: each edit and its scroll bar keep each other in step.
+  void EditLsVolChange(TComponent* Sender);
+  void ScrollBarLSVolChange(TComponent* Sender);
+  void EditSigVolChange(TComponent* Sender);
+  void ScrollBarSigVolChange(TComponent* Sender);
+  void EditBeepChange(TComponent* Sender);
+  void ScrollBarBeepChange(TComponent* Sender);
+  void EditMicChange(TComponent* Sender);
+  void ScrollBarMicChange(TComponent* Sender);
+  void EditNiveauChange(TComponent* Sender);
+  void ScrollBarNiveauChange(TComponent* Sender);
+
+  // Ring.
+  void ComboBoxRingTypeChange(TComponent* Sender);
+  void CheckBoxGroupRingClick(TComponent* Sender);
 
 private:
   void BusyNumberChange(TEdit* standardEdit, TEdit* vyxEdit);
   void ApplyConfirmationRule();
+  void MarkAudio();
+  // An audio edit's text: a valid one moves the bar, an invalid one is emptied.
+  void AudioEditChange(TEdit* edit, TScrollBar* bar, std::optional<long> position);
 
   TEditorContext context_;
   TMainControls& c_;
@@ -42,4 +67,21 @@ inline constexpr TEventRow<TNumberEditors> kNumberEditorEvents[] = {
     {"EditConfirmation",   TEventKind::OnChange, &TNumberEditors::EditConfirmationChange},
     {"EditPCNummer",       TEventKind::OnChange, &TNumberEditors::EditPCNummerChange},
     {"EditPhrase",         TEventKind::OnChange, &TNumberEditors::EditPhraseChange},
+    {"CheckBoxAlarmNr",    TEventKind::OnClick,  &TNumberEditors::CheckBoxAlarmNrClick},
+    {"CheckBoxAlarmNrVyx", TEventKind::OnClick,  &TNumberEditors::CheckBoxAlarmNrClick},
+    {"EditBusyTimer",      TEventKind::OnChange, &TNumberEditors::EditBusyTimerChange},
+    {"ScrollBarBusyTimer", TEventKind::OnChange, &TNumberEditors::ScrollBarBusyTimerChange},
+    {"CheckBoxConfirmation", TEventKind::OnClick, &TNumberEditors::CheckBoxConfirmationClick},
+    {"EditLsVol",          TEventKind::OnChange, &TNumberEditors::EditLsVolChange},
+    {"ScrollBarLSVol",     TEventKind::OnChange, &TNumberEditors::ScrollBarLSVolChange},
+    {"EditSigVol",         TEventKind::OnChange, &TNumberEditors::EditSigVolChange},
+    {"ScrollBarSigVol",    TEventKind::OnChange, &TNumberEditors::ScrollBarSigVolChange},
+    {"EditBeep",           TEventKind::OnChange, &TNumberEditors::EditBeepChange},
+    {"ScrollBarBeep",      TEventKind::OnChange, &TNumberEditors::ScrollBarBeepChange},
+    {"EditMic",            TEventKind::OnChange, &TNumberEditors::EditMicChange},
+    {"ScrollBarMic",       TEventKind::OnChange, &TNumberEditors::ScrollBarMicChange},
+    {"EditNiveau",         TEventKind::OnChange, &TNumberEditors::EditNiveauChange},
+    {"ScrollBarNiveau",    TEventKind::OnChange, &TNumberEditors::ScrollBarNiveauChange},
+    {"ComboBoxRingType",   TEventKind::OnChange, &TNumberEditors::ComboBoxRingTypeChange},
+    {"CheckBoxGroupRing",  TEventKind::OnClick,  &TNumberEditors::CheckBoxGroupRingClick},
 };

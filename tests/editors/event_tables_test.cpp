@@ -110,9 +110,12 @@ TEST(EventTables, TheWindowWiresExactlyTheRowsOfItsFeatures) {
     }
   }
   EXPECT_EQ(wired, rows.size());
-  // Controls whose features have not landed have no handler at all.
-  EXPECT_FALSE(form->CheckBoxACFactory->OnClick);
-  EXPECT_FALSE(form->ScrollBarLSVol->OnChange);
+  // The identity and audio editors are wired; the PARK has no write.
+  EXPECT_TRUE(form->CheckBoxACFactory->OnClick);
+  EXPECT_TRUE(form->ScrollBarLSVol->OnChange);
+  EXPECT_TRUE(form->EditAc->OnKeyPress);
+  EXPECT_TRUE(form->EditAlarmNrVyx->OnKeyPress);
+  EXPECT_FALSE(form->EditBusyNoOne->OnKeyPress) << "busy numbers have no key filter";
   EXPECT_FALSE(form->ButtonPark_W->OnClick) << "the PARK is only read";
 }
 
