@@ -25,33 +25,43 @@ void TProtocolEditors::TramvekoBarChange(TScrollBar* bar, TEdit* edit) {
   c_.ButtonTK_W->SetEnabled(true);
 }
 
+// The protocol write sends the bar positions: when the bar already holds the clamped
+// value (and so runs nothing), the read-only edit is set to it, so that it never shows
+// a value other than the one written.
+void TProtocolEditors::TramvekoEditChange(TScrollBar* bar, TEdit* edit, int value) {
+  bar->SetPosition(value);
+  const std::string shown = std::to_string(bar->Position());
+  if (edit->Text() != shown) edit->SetText(shown);
+}
+
 void TProtocolEditors::ScrollBarTK_BS_AnzahlChange(TComponent*) {
   TramvekoBarChange(c_.ScrollBarTK_BS_Anzahl, c_.EditTK_BS_Anzahl);
 }
 void TProtocolEditors::EditTK_BS_AnzahlChange(TComponent*) {
-  c_.ScrollBarTK_BS_Anzahl->SetPosition(sensor_rules::TkBaseStations(c_.EditTK_BS_Anzahl->Text()));
+  TramvekoEditChange(c_.ScrollBarTK_BS_Anzahl, c_.EditTK_BS_Anzahl, sensor_rules::TkBaseStations(c_.EditTK_BS_Anzahl->Text()));
 }
 
 void TProtocolEditors::ScrollBarTK_BS_LaengeChange(TComponent*) {
   TramvekoBarChange(c_.ScrollBarTK_BS_Laenge, c_.EditTK_BS_Laenge);
 }
 void TProtocolEditors::EditTK_BS_LaengeChange(TComponent*) {
-  c_.ScrollBarTK_BS_Laenge->SetPosition(sensor_rules::TkParkLength(c_.EditTK_BS_Laenge->Text()));
+  TramvekoEditChange(c_.ScrollBarTK_BS_Laenge, c_.EditTK_BS_Laenge, sensor_rules::TkParkLength(c_.EditTK_BS_Laenge->Text()));
 }
 
 void TProtocolEditors::ScrollBarTK_DTMF_OnChange(TComponent*) {
   TramvekoBarChange(c_.ScrollBarTK_DTMF_On, c_.EditTK_DTMF_On);
 }
 void TProtocolEditors::EditTK_DTMF_OnChange(TComponent*) {
-  c_.ScrollBarTK_DTMF_On->SetPosition(sensor_rules::TkDtmfMilliseconds(c_.EditTK_DTMF_On->Text()));
+  TramvekoEditChange(c_.ScrollBarTK_DTMF_On, c_.EditTK_DTMF_On,
+                     sensor_rules::TkDtmfMilliseconds(c_.EditTK_DTMF_On->Text()));
 }
 
 void TProtocolEditors::ScrollBarTK_DTMF_OffChange(TComponent*) {
   TramvekoBarChange(c_.ScrollBarTK_DTMF_Off, c_.EditTK_DTMF_Off);
 }
 void TProtocolEditors::EditTK_DTMF_OffChange(TComponent*) {
-  c_.ScrollBarTK_DTMF_Off->SetPosition(
-      sensor_rules::TkDtmfMilliseconds(c_.EditTK_DTMF_Off->Text()));
+  TramvekoEditChange(c_.ScrollBarTK_DTMF_Off, c_.EditTK_DTMF_Off,
+                     sensor_rules::TkDtmfMilliseconds(c_.EditTK_DTMF_Off->Text()));
 }
 
 void TProtocolEditors::ScrollBarTK_DTMF_VolChange(TComponent*) {
@@ -59,8 +69,8 @@ void TProtocolEditors::ScrollBarTK_DTMF_VolChange(TComponent*) {
 }
 void TProtocolEditors::EditTK_DTMF_VolChange(TComponent*) {
   // The bar keeps the volume within its range.
-  c_.ScrollBarTK_DTMF_Vol->SetPosition(
-      static_cast<int>(editor_rules::ReadNumber(c_.EditTK_DTMF_Vol->Text())));
+  TramvekoEditChange(c_.ScrollBarTK_DTMF_Vol, c_.EditTK_DTMF_Vol,
+                     static_cast<int>(editor_rules::ReadNumber(c_.EditTK_DTMF_Vol->Text())));
 }
 
 void TProtocolEditors::CheckBoxRangeOffClick(TComponent*) {

@@ -29,6 +29,7 @@ public:
 
 private:
   void TramvekoBarChange(TScrollBar* bar, TEdit* edit);
+  void TramvekoEditChange(TScrollBar* bar, TEdit* edit, int value);
 
   TEditorContext context_;
   TMainControls& c_;

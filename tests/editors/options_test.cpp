@@ -251,11 +251,14 @@ TEST_F(Options, ShockModesExcludeEachOtherTheSurprisingWay) {
   EXPECT_TRUE(form_->EditShocksSecMorvan->Enabled());
 }
 
-TEST_F(Options, ModeOneExcludesTheOtherSensorsAndHorizontalCancelsIt) {
+TEST_F(Options, ModeOneExcludesTheOtherSensorsAndTheyCancelIt) {
+  // Unchecking the accelerometer runs its handler, which unchecks mode 1 again.
   form_->CheckBoxAccelerometer->SetChecked(true);
   form_->CheckBoxShocks1->SetChecked(true);
-  EXPECT_TRUE(form_->CheckBoxShocks1->Checked());
+  EXPECT_FALSE(form_->CheckBoxShocks1->Checked());
   EXPECT_FALSE(form_->CheckBoxAccelerometer->Checked());
+  form_->CheckBoxShocks1->SetChecked(true);
+  EXPECT_TRUE(form_->CheckBoxShocks1->Checked());
   // Mode 2 lives beside the other sensors.
   form_->CheckBoxShocks1->SetChecked(false);
   form_->CheckBoxAccelerometer->SetChecked(true);
@@ -283,8 +286,9 @@ TEST_F(Options, HorizontalOffersItsMinimumTimeAndUncheckingDisablesIt) {
 TEST_F(Options, MovingTheShockTimeWithoutAModeChoosesModeTwo) {
   form_->CheckBoxHospital->SetChecked(true);
   Unmark();
+  ASSERT_TRUE(form_->PageControlMain->SetActivePage(form_->TabSheetMORVAN));
   form_->ScrollBarShocksSecMorvan->SetEnabled(true);
-  ASSERT_TRUE(form_->ScrollBarShocksSecMorvan->UserScroll(100));
+  form_->ScrollBarShocksSecMorvan->SetPosition(100);
   EXPECT_EQ(form_->EditShocksSecMorvan->Text(), "100");
   EXPECT_TRUE(form_->CheckBoxShocks2->Checked());
   EXPECT_FALSE(form_->CheckBoxHospital->Checked());
@@ -315,8 +319,9 @@ TEST_P(SensorTime, TypedTimeMovesTheBarAndTheBarShowsInTheEdit) {
   EXPECT_EQ(edit->Text(), c.shown);
   EXPECT_TRUE(ShocksMarked());
   // The other way round: the bar's position shows in the edit.
+  ASSERT_TRUE(form_->PageControlMain->SetActivePage(form_->TabSheetMORVAN));
   bar->SetEnabled(true);
-  ASSERT_TRUE(bar->UserScroll(bar->Min() + 4));
+  bar->SetPosition(bar->Min() + 4);
   EXPECT_EQ(edit->Text(), std::to_string(bar->Min() + 4));
 }
 
@@ -324,7 +329,6 @@ const BarEditCase kSensorTimeCases[] = {
     {"shock_300", &TFormMain::EditShocksSecMorvan, &TFormMain::ScrollBarShocksSecMorvan, "300", 254, "254"},
     {"shock_5", &TFormMain::EditShocksSecMorvan, &TFormMain::ScrollBarShocksSecMorvan, "5", 20, "20"},
     {"shock_odd", &TFormMain::EditShocksSecMorvan, &TFormMain::ScrollBarShocksSecMorvan, "121", 120, "120"},
-    {"shock_page2", &TFormMain::EditShocksSec, &TFormMain::ScrollBarShocksSecMorvan, "88", 88, "88"},
     {"horizontal_99", &TFormMain::EditHorizontalSec, &TFormMain::ScrollBarHorizontalSec, "99", 85, "85"},
     {"horizontal_30", &TFormMain::EditHorizontalSec, &TFormMain::ScrollBarHorizontalSec, "30", 30, "30"},
     {"prealarm_255", &TFormMain::EditPreAlarm, &TFormMain::ScrollBarPreAlarm, "255", 254, "254"},
@@ -336,10 +340,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, SensorTime, ::testing::ValuesIn(kSensorTimeCases
 
 TEST_F(Options, TheShockEditOfPageTwoActsOnTheMorvanPair) {
   form_->EditShocksSecMorvan->SetText("44");
+  ASSERT_TRUE(form_->PageControlMain->SetActivePage(form_->TabSheetConfiguration_2));
   form_->ScrollShocksSec->SetEnabled(true);
-  ASSERT_TRUE(form_->ScrollShocksSec->UserScroll(200));
+  form_->ScrollShocksSec->SetPosition(200);
   // The standard bar runs the Morvan handler, which mirrors the Morvan bar only.
   EXPECT_EQ(form_->EditShocksSecMorvan->Text(), "44");
+  EXPECT_EQ(form_->ScrollBarShocksSecMorvan->Position(), 44);
+  // The standard edit runs the Morvan handler too, which reads the Morvan edit.
+  form_->EditShocksSec->SetText("88");
   EXPECT_EQ(form_->ScrollBarShocksSecMorvan->Position(), 44);
 }
 

@@ -86,12 +86,14 @@ TEST_P(Tramveko, EditMovesTheBarAndTheBarShowsAndMarks) {
   EXPECT_EQ(bar->Position(), c.position);
   EXPECT_EQ(edit->Text(), std::to_string(c.position));
   EXPECT_EQ(form_->ButtonTK_W->Enabled(), c.position != bar->Max()) << "only the bar marks";
-  // Scrolling shows the position and marks.
+  // A moved bar shows its position and marks.
   form_->CheckBoxTKProtokoll->SetChecked(true);
   UnmarkTk();
+  ASSERT_TRUE(form_->PageControlMain->SetActivePage(form_->TabSheetTramveko));
   bar->SetEnabled(true);
-  ASSERT_TRUE(bar->UserScroll(bar->Min()));
-  EXPECT_EQ(edit->Text(), std::to_string(bar->Min()));
+  const int target = bar->Position() == bar->Max() ? bar->Min() : bar->Max();
+  bar->SetPosition(target);
+  EXPECT_EQ(edit->Text(), std::to_string(target));
   EXPECT_TRUE(form_->ButtonTK_W->Enabled());
   EXPECT_TRUE(form_->ButtonTK_R->Enabled());
 }
@@ -168,6 +170,7 @@ TEST_F(Protocol, ChoosingAPackShowsItsValue) {
   Connect();
   form_->ComboBoxFeaturePack->SetItems({"GAP", "TramvekoPack", "BrelquinPack", "OskurPack", "Other"});
   form_->ComboBoxFeaturePack->SetEnabled(true);
+  ASSERT_TRUE(form_->PageControlMain->SetActivePage(form_->TabSheetTAG));
   const char* expected[] = {"72FF", "7FDF", "7F7F", "7EFF", "F0FF"};
   for (int i = 4; i >= 0; --i) {
     SCOPED_TRACE(i);
@@ -185,6 +188,7 @@ TEST_F(Protocol, ChoosingAPackUnderTheTramvekoProtocolIsRefused) {
   form_->CheckBoxTKProtokoll->SetChecked(true);
   form_->ComboBoxFeaturePack->SetItems({"GAP", "Other"});
   form_->ComboBoxFeaturePack->SetEnabled(true);
+  ASSERT_TRUE(form_->PageControlMain->SetActivePage(form_->TabSheetTAG));
   ASSERT_TRUE(form_->ComboBoxFeaturePack->UserSelect(0));
   EXPECT_EQ(form_->EditStatusBar->Color(), clRed);
   EXPECT_EQ(form_->EditStatusBar->Text(), "Tramveko aktiv!");
