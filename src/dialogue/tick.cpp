@@ -245,7 +245,17 @@ bool TDialogueTick::RunAnswerHandler(const std::string& line) {
       }
       return false;
     default:
-      if (TAnswers::Decodes(state_.AnswerHandler)) return answers_.Run(state_.AnswerHandler, line);
+      if (TAnswers::Decodes(state_.AnswerHandler)) {
+        // Cleared again however the answer handler ends.
+        struct Filling {
+          bool& flag;
+          explicit Filling(bool& f) : flag(f) { flag = true; }
+          ~Filling() { flag = false; }
+          Filling(const Filling&) = delete;
+          Filling& operator=(const Filling&) = delete;
+        } filling(state_.FillingFromAnswer);
+        return answers_.Run(state_.AnswerHandler, line);
+      }
       TraceWithoutDecoding("state");
       return false;
   }

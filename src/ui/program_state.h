@@ -51,6 +51,9 @@ struct TProgramState {
   std::string LastCommand;
   /// A port was chosen by the port search; while not, the tick searches again.
   bool PortChosen = false;
+  /// The dialogue is filling the editors from a handset's answer: editors keep to the
+  /// values it sets and choose no related setting on their own meanwhile.
+  bool FillingFromAnswer = false;
   /// The firmware answer showed a low-voltage handset.
   bool LowVoltageHandset = false;
   /// The dial-pause value of the last read; the dial-pause write sends it back unchanged.
