@@ -42,4 +42,32 @@ inline constexpr int kMicMax = 15;      // shown as 0 to 30 in steps of 2
 inline constexpr int kNiveauMin = 1;    // shown as 1 to 7
 inline constexpr int kNiveauMax = 7;
 
+// ---- Options, sensors, protocol and feature pack. ----
+// Shock-alarm time in seconds; the handset stores half of it, so only even values exist.
+inline constexpr int kShockSecMin = 20;
+inline constexpr int kShockSecMax = 254;
+// Horizontal-position alarm time in seconds.
+inline constexpr int kHorizontalSecMin = 20;
+inline constexpr int kHorizontalSecMax = 85;
+// Pre-alarm time.
+inline constexpr int kPreAlarmMax = 254;
+// On-hook value.
+inline constexpr long kOnHookMax = 255;
+
+// Tramveko protocol.
+inline constexpr int kTkBaseStationsMin = 1;
+inline constexpr int kTkBaseStationsMax = 5;
+inline constexpr int kTkParkLengthMin = 1;
+inline constexpr int kTkParkLengthMax = 6;
+inline constexpr int kTkDtmfMin = 60;  // pulse and pause in milliseconds
+inline constexpr int kTkDtmfMax = 300;
+inline constexpr int kTkDtmfStep = 10;
+
+// Feature-pack values.
+inline constexpr int kFeaturePackGap = 0x72FF;
+inline constexpr int kFeaturePackTramveko = 0x7FDF;
+inline constexpr int kFeaturePackBrelquin = 0x7F7F;
+inline constexpr int kFeaturePackOskur = 0x7EFF;
+inline constexpr int kFeaturePackBasic = 0xF0FF;
+
 }  // namespace editor_limits

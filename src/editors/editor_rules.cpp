@@ -1,5 +1,7 @@
 #include "editors/editor_rules.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <climits>
 
@@ -138,6 +140,72 @@ std::optional<int> NiveauPosition(const std::string& text) {
 
 std::string NiveauText(int position) {
   return position >= 1 && position <= 6 ? std::to_string(position) : "7";
+}
+
+// ---- Options, sensors and protocol. ----
+namespace {
+int ClampTo(long value, int low, int high) {
+  return static_cast<int>(std::clamp<long>(value, low, high));
+}
+}  // namespace
+
+std::optional<int> ShockSeconds(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  const int seconds = ClampTo(ReadNumber(text), editor_limits::kShockSecMin,
+                            editor_limits::kShockSecMax);
+  // The write sends half the time: an odd time would reach the handset one second short.
+  return seconds - seconds % 2;
+}
+
+std::optional<int> HorizontalSeconds(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  return ClampTo(ReadNumber(text), editor_limits::kHorizontalSecMin,
+               editor_limits::kHorizontalSecMax);
+}
+
+std::optional<int> PreAlarmSeconds(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  const long value = ReadNumber(text);
+  return value > editor_limits::kPreAlarmMax ? editor_limits::kPreAlarmMax
+                                             : static_cast<int>(value);
+}
+
+std::optional<std::string> OnHookReplacement(const std::string& text) {
+  if (text.empty() || ReadNumber(text) <= editor_limits::kOnHookMax) {
+    return std::nullopt;
+  }
+  return std::to_string(editor_limits::kOnHookMax);
+}
+
+int TkBaseStations(const std::string& text) {
+  return ClampTo(ReadNumber(text), editor_limits::kTkBaseStationsMin,
+               editor_limits::kTkBaseStationsMax);
+}
+
+int TkParkLength(const std::string& text) {
+  return ClampTo(ReadNumber(text), editor_limits::kTkParkLengthMin,
+               editor_limits::kTkParkLengthMax);
+}
+
+int TkDtmfMilliseconds(const std::string& text) {
+  const long value = ReadNumber(text);
+  const long stepped = value / editor_limits::kTkDtmfStep * editor_limits::kTkDtmfStep;
+  return ClampTo(stepped, editor_limits::kTkDtmfMin, editor_limits::kTkDtmfMax);
+}
+
+int FeaturePackValue(const std::string& entry, const std::string& tramvekoName,
+                     const std::string& brelquinName, const std::string& oskurName) {
+  if (entry == "GAP") return editor_limits::kFeaturePackGap;
+  if (entry == tramvekoName) return editor_limits::kFeaturePackTramveko;
+  if (entry == brelquinName) return editor_limits::kFeaturePackBrelquin;
+  if (entry == oskurName) return editor_limits::kFeaturePackOskur;
+  return editor_limits::kFeaturePackBasic;
+}
+
+std::string FeaturePackText(int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value) & 0xFFFFu);
+  return text;
 }
 
 }  // namespace editor_rules

@@ -81,4 +81,33 @@ std::optional<int> NiveauPosition(const std::string& text);
 /// Positions 1..6 show "1".."6", any other "7".
 std::string NiveauText(int position);
 
+// ---- Options, sensors and protocol. ----
+/// The shock-alarm time a typed text stands for: read leniently, kept within 20..254
+/// and taken down to the even second the handset can store. None for an empty text.
+std::optional<int> ShockSeconds(const std::string& text);
+/// The horizontal-position alarm time of a typed text: read leniently, kept within
+/// 20..85. None for an empty text.
+std::optional<int> HorizontalSeconds(const std::string& text);
+/// The pre-alarm time of a typed text: read leniently, above 254 becomes 254 (the bar
+/// keeps a negative value at its minimum). None for an empty text.
+std::optional<int> PreAlarmSeconds(const std::string& text);
+/// The text that replaces an on-hook value of 256 or more ("255"); none when the text
+/// is empty or its value is kept.
+std::optional<std::string> OnHookReplacement(const std::string& text);
+
+/// Number of base stations: read leniently; above 5 becomes 5, 0 or less becomes 1.
+int TkBaseStations(const std::string& text);
+/// Length of the PARK in digits: read leniently; above 6 becomes 6, 0 or less becomes 1.
+int TkParkLength(const std::string& text);
+/// DTMF pulse or pause: read leniently, taken down to a multiple of 10 (toward zero),
+/// kept within 60..300.
+int TkDtmfMilliseconds(const std::string& text);
+
+/// The feature-pack value of a list entry: "GAP", then the Tramveko, Brelquin and OSKUR
+/// names of the current language, compared exactly; the basic pack for any other entry.
+int FeaturePackValue(const std::string& entry, const std::string& tramvekoName,
+                     const std::string& brelquinName, const std::string& oskurName);
+/// A feature-pack value as four upper-case hexadecimal digits.
+std::string FeaturePackText(int value);
+
 }  // namespace editor_rules

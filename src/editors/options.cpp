@@ -3,7 +3,8 @@
 #include <optional>
 #include <string>
 
-#include "editors/sensor_rules.h"
+#include "editors/editor_limits.h"
+#include "editors/editor_rules.h"
 
 TOptionEditors::TOptionEditors(const TEditorContext& context)
     : context_(context), c_(context.controls) {}
@@ -170,7 +171,7 @@ void TOptionEditors::CheckBoxAccelerometerClick(TComponent*) {
 }
 
 void TOptionEditors::EditShocksSecChange(TComponent*) {
-  const std::optional<int> seconds = sensor_rules::ShockSeconds(c_.EditShocksSecMorvan->Text());
+  const std::optional<int> seconds = editor_rules::ShockSeconds(c_.EditShocksSecMorvan->Text());
   if (seconds) c_.ScrollBarShocksSecMorvan->SetPosition(*seconds);
 }
 
@@ -188,7 +189,7 @@ void TOptionEditors::ScrollShocksSecChange(TComponent*) {
 }
 
 void TOptionEditors::EditHorizontalSecChange(TComponent*) {
-  const std::optional<int> seconds = sensor_rules::HorizontalSeconds(c_.EditHorizontalSec->Text());
+  const std::optional<int> seconds = editor_rules::HorizontalSeconds(c_.EditHorizontalSec->Text());
   if (seconds) c_.ScrollBarHorizontalSec->SetPosition(*seconds);
 }
 
@@ -202,7 +203,7 @@ void TOptionEditors::ScrollBarHorizontalSecChange(TComponent*) {
 }
 
 void TOptionEditors::EditPreAlarmChange(TComponent*) {
-  const std::optional<int> seconds = sensor_rules::PreAlarmSeconds(c_.EditPreAlarm->Text());
+  const std::optional<int> seconds = editor_rules::PreAlarmSeconds(c_.EditPreAlarm->Text());
   if (seconds) c_.ScrollBarPreAlarm->SetPosition(*seconds);
 }
 
@@ -220,7 +221,7 @@ void TOptionEditors::RadioButtonOffHookClick(TComponent*) {
 
 void TOptionEditors::EditOnHookChange(TComponent*) {
   const std::optional<std::string> replacement =
-      sensor_rules::OnHookReplacement(c_.EditOnHook->Text());
+      editor_rules::OnHookReplacement(c_.EditOnHook->Text());
   if (replacement) c_.EditOnHook->SetText(*replacement);
   c_.ButtonOffHook_R->SetEnabled(true);
   c_.ButtonOffHook_W->SetEnabled(true);

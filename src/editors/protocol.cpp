@@ -5,7 +5,8 @@
 
 #include "editors/editor_limits.h"
 #include "editors/editor_rules.h"
-#include "editors/sensor_rules.h"
+#include "editors/editor_limits.h"
+#include "editors/editor_rules.h"
 #include "ui/text_keys.h"
 
 TProtocolEditors::TProtocolEditors(const TEditorContext& context)
@@ -38,14 +39,14 @@ void TProtocolEditors::ScrollBarTK_BS_AnzahlChange(TComponent*) {
   TramvekoBarChange(c_.ScrollBarTK_BS_Anzahl, c_.EditTK_BS_Anzahl);
 }
 void TProtocolEditors::EditTK_BS_AnzahlChange(TComponent*) {
-  TramvekoEditChange(c_.ScrollBarTK_BS_Anzahl, c_.EditTK_BS_Anzahl, sensor_rules::TkBaseStations(c_.EditTK_BS_Anzahl->Text()));
+  TramvekoEditChange(c_.ScrollBarTK_BS_Anzahl, c_.EditTK_BS_Anzahl, editor_rules::TkBaseStations(c_.EditTK_BS_Anzahl->Text()));
 }
 
 void TProtocolEditors::ScrollBarTK_BS_LaengeChange(TComponent*) {
   TramvekoBarChange(c_.ScrollBarTK_BS_Laenge, c_.EditTK_BS_Laenge);
 }
 void TProtocolEditors::EditTK_BS_LaengeChange(TComponent*) {
-  TramvekoEditChange(c_.ScrollBarTK_BS_Laenge, c_.EditTK_BS_Laenge, sensor_rules::TkParkLength(c_.EditTK_BS_Laenge->Text()));
+  TramvekoEditChange(c_.ScrollBarTK_BS_Laenge, c_.EditTK_BS_Laenge, editor_rules::TkParkLength(c_.EditTK_BS_Laenge->Text()));
 }
 
 void TProtocolEditors::ScrollBarTK_DTMF_OnChange(TComponent*) {
@@ -53,7 +54,7 @@ void TProtocolEditors::ScrollBarTK_DTMF_OnChange(TComponent*) {
 }
 void TProtocolEditors::EditTK_DTMF_OnChange(TComponent*) {
   TramvekoEditChange(c_.ScrollBarTK_DTMF_On, c_.EditTK_DTMF_On,
-                     sensor_rules::TkDtmfMilliseconds(c_.EditTK_DTMF_On->Text()));
+                     editor_rules::TkDtmfMilliseconds(c_.EditTK_DTMF_On->Text()));
 }
 
 void TProtocolEditors::ScrollBarTK_DTMF_OffChange(TComponent*) {
@@ -61,7 +62,7 @@ void TProtocolEditors::ScrollBarTK_DTMF_OffChange(TComponent*) {
 }
 void TProtocolEditors::EditTK_DTMF_OffChange(TComponent*) {
   TramvekoEditChange(c_.ScrollBarTK_DTMF_Off, c_.EditTK_DTMF_Off,
-                     sensor_rules::TkDtmfMilliseconds(c_.EditTK_DTMF_Off->Text()));
+                     editor_rules::TkDtmfMilliseconds(c_.EditTK_DTMF_Off->Text()));
 }
 
 void TProtocolEditors::ScrollBarTK_DTMF_VolChange(TComponent*) {
@@ -126,10 +127,10 @@ void TProtocolEditors::CheckBoxDialPauseClick(TComponent*) {
 
 // The technician's choice of a pack; the names are those of the current language.
 void TProtocolEditors::ComboBoxFeaturePackChange(TComponent*) {
-  const int value = sensor_rules::FeaturePackValue(
+  const int value = editor_rules::FeaturePackValue(
       c_.ComboBoxFeaturePack->Text(), context_.texts.Text(text_key::TabSheetTramveko),
       context_.texts.Text(text_key::labelBrelquin), context_.texts.Text(text_key::labelOSKUR));
-  c_.EditFeaturePack->SetText(sensor_rules::FeaturePackText(value));
+  c_.EditFeaturePack->SetText(editor_rules::FeaturePackText(value));
 }
 
 void TProtocolEditors::EditFeaturePackChange(TComponent*) {

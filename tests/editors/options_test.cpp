@@ -6,7 +6,8 @@
 #include <string>
 
 #include "app/app_test_support.h"
-#include "editors/sensor_rules.h"
+#include "editors/editor_limits.h"
+#include "editors/editor_rules.h"
 
 namespace {
 
@@ -35,9 +36,9 @@ TEST(SensorRules, TimesAreReadLenientlyAndKeptInRange) {
   };
   for (const TimeCase& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(sensor_rules::ShockSeconds(c.text), c.shock);
-    EXPECT_EQ(sensor_rules::HorizontalSeconds(c.text), c.horizontal);
-    EXPECT_EQ(sensor_rules::PreAlarmSeconds(c.text), c.preAlarm);
+    EXPECT_EQ(editor_rules::ShockSeconds(c.text), c.shock);
+    EXPECT_EQ(editor_rules::HorizontalSeconds(c.text), c.horizontal);
+    EXPECT_EQ(editor_rules::PreAlarmSeconds(c.text), c.preAlarm);
   }
 }
 
@@ -49,7 +50,7 @@ TEST(SensorRules, OnHookAboveAByteBecomes255) {
                {"256", "255"},       {"999", "255"},         {"12", std::nullopt}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(sensor_rules::OnHookReplacement(c.text), c.replacement);
+    EXPECT_EQ(editor_rules::OnHookReplacement(c.text), c.replacement);
   }
 }
 

@@ -4,7 +4,8 @@
 #include <string>
 
 #include "app/app_test_support.h"
-#include "editors/sensor_rules.h"
+#include "editors/editor_limits.h"
+#include "editors/editor_rules.h"
 
 namespace {
 
@@ -21,9 +22,9 @@ TEST(ProtocolRules, TramvekoValuesAreReadLenientlyAndClamped) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(sensor_rules::TkBaseStations(c.text), c.stations);
-    EXPECT_EQ(sensor_rules::TkParkLength(c.text), c.park);
-    EXPECT_EQ(sensor_rules::TkDtmfMilliseconds(c.text), c.dtmf);
+    EXPECT_EQ(editor_rules::TkBaseStations(c.text), c.stations);
+    EXPECT_EQ(editor_rules::TkParkLength(c.text), c.park);
+    EXPECT_EQ(editor_rules::TkDtmfMilliseconds(c.text), c.dtmf);
   }
 }
 
@@ -35,8 +36,8 @@ TEST(ProtocolRules, FeaturePackOfAListEntry) {
                {"Osk", "7EFF"},   {"gap", "F0FF"},  {"BASIC", "F0FF"}, {"", "F0FF"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.entry);
-    EXPECT_EQ(sensor_rules::FeaturePackText(
-                  sensor_rules::FeaturePackValue(c.entry, "Tram", "Brel", "Osk")),
+    EXPECT_EQ(editor_rules::FeaturePackText(
+                  editor_rules::FeaturePackValue(c.entry, "Tram", "Brel", "Osk")),
               c.text);
   }
 }
