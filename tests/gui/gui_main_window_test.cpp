@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -252,6 +253,59 @@ TEST_F(MainWindowTest, LetterTypedIntoDigitsOnlyEditChangesNothing) {
   QTest::keyClick(pin, 'b');
   EXPECT_EQ(form->EditPin->Text(), "12");
   EXPECT_EQ(pin->text(), QStringLiteral("12"));
+}
+
+// The key filters through the window: digits only for the access code and the PIN,
+// digits with "*" and "#" for the SARI.
+TEST_F(MainWindowTest, KeyFiltersLetOnlyTheirCharactersThrough) {
+  ClickEasy();
+  const struct {
+    const char* edit;
+    const char* page;
+    const char* typed;
+    const char* kept;
+  } cases[] = {
+      {"EditAc", "TabSheetSubscription", "1a2*#3", "123"},
+      {"EditSari", "TabSheetSubscription", "1a2*#3", "12*#3"},
+      {"EditPin", "TabSheetConfiguration_1", "1a2*#3", "123"},
+  };
+  for (const auto& c : cases) {
+    Tabs()->setCurrentIndex(TabIndex(c.page));
+    ProcessEvents();
+    auto* line = qobject_cast<QLineEdit*>(view->WidgetOf(c.edit));
+    ASSERT_NE(line, nullptr) << c.edit;
+    line->setFocus();
+    QTest::keyClicks(line, QString::fromLatin1(c.typed));
+    auto* edit = static_cast<TEdit*>(form->FindComponent(c.edit));
+    EXPECT_EQ(edit->Text(), c.kept) << c.edit;
+    EXPECT_EQ(line->text().toStdString(), c.kept) << c.edit;
+  }
+}
+
+// A scroll bar and its edit follow each other, through the window.
+TEST_F(MainWindowTest, AScrollBarAndItsEditFollowEachOther) {
+  ClickEasy();
+  // The audio groups show once a handset's feature pack is read (and with LOGFILE).
+  form->GroupBoxAudio->SetVisible(true);
+  form->GroupBoxAudioSpecial->SetVisible(true);
+  Tabs()->setCurrentIndex(TabIndex("TabSheetConfiguration_1"));
+  view->Refresh();
+  ProcessEvents();
+  auto* bar = qobject_cast<QScrollBar*>(view->WidgetOf("ScrollBarMic"));
+  auto* edit = qobject_cast<QLineEdit*>(view->WidgetOf("EditMic"));
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(edit, nullptr);
+  bar->setValue(5);  // as a drag of the technician does
+  ProcessEvents();
+  EXPECT_EQ(form->ScrollBarMic->Position(), 5);
+  EXPECT_EQ(edit->text().trimmed(), QStringLiteral("10"));
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, QStringLiteral("6"));  // the gain in steps of 2: position 3
+  ProcessEvents();
+  EXPECT_EQ(form->EditMic->Text(), "6");
+  EXPECT_EQ(form->ScrollBarMic->Position(), 3);
+  EXPECT_EQ(bar->value(), 3);
 }
 
 TEST_F(MainWindowTest, LanguageSwitchChangesTheCaptions) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include <signal.h>
+
 #include "app/app_test_support.h"
 #include "app/simulated_handset.h"
 #include "real_time_ticks.h"
@@ -198,6 +200,50 @@ TEST_F(OverTheLine, WriteAllWritesExactlyThePinAndTheRingThenReadAllReadsThemBac
   ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(10))) << Trace();
   EXPECT_EQ(form_->EditPin->Text(), "4711");
   EXPECT_EQ(form_->ComboBoxRingType->ItemIndex(), 3);
+}
+
+// A setting of each editor group typed, written with write all; the handset is taken
+// out and put back ("r6"): the read of the new connection shows what was typed.
+TEST_F(OverTheLine, WhatIsTypedInEachGroupIsWhatTheHandsetHoldsAfterAReconnection) {
+  Start("vyx");
+  ConnectAndReadAll();
+  ASSERT_NE(form_->EditAc->Text(), "2468");
+  ASSERT_FALSE(form_->CheckBoxQuickAlarm->Checked());
+
+  form_->EditAc->SetText("2468");                 // identities
+  form_->EditAlarmNr->SetText("0301*5");          // numbers
+  form_->ScrollBarLSVol->SetPosition(5);          // audio
+  form_->CheckBoxQuickAlarm->SetChecked(true);    // options
+  form_->EditRangeAl->SetText("77");              // range
+  const std::string loudspeaker = form_->EditLsVol->Text();
+  form_->ButtonAll_W->Click();
+  ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(15))) << Trace();
+  for (TButton* marker : {form_->ButtonAc_W, form_->ButtonAlarmNr_W, form_->ButtonLsVol_W,
+                          form_->ButtonOptionsMorvan_W, form_->ButtonRangeAl_W}) {
+    EXPECT_FALSE(marker->Enabled()) << marker->Name() << " still marked";
+  }
+
+  // The editors forget; the handset remembers.
+  form_->EditAc->SetText("");
+  form_->EditAlarmNr->SetText("");
+  form_->ScrollBarLSVol->SetPosition(0);
+  form_->CheckBoxQuickAlarm->SetChecked(false);
+  form_->EditRangeAl->SetText("");
+  ASSERT_EQ(::kill(handset_.Pid(), SIGUSR1), 0);
+  ASSERT_TRUE(RunUntil([&] { return Has(Trace(), ":r6\r\n"); }, std::chrono::seconds(5)));
+  ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(20))) << Trace();
+
+  EXPECT_EQ(form_->EditAc->Text(), "2468");
+  EXPECT_EQ(form_->EditAlarmNr->Text(), "0301*5");
+  EXPECT_EQ(form_->ScrollBarLSVol->Position(), 5);
+  EXPECT_EQ(form_->EditLsVol->Text(), loudspeaker);
+  EXPECT_TRUE(form_->CheckBoxQuickAlarm->Checked());
+  EXPECT_EQ(std::stol(form_->EditRangeAl->Text()), 77);
+  const std::map<std::string, std::string> state = ReadState(stateFile_);
+  EXPECT_EQ(state.at("register_2B").substr(0, 4), "004D");
+  // The first nibble is the alarm-number flag ("C" on, "D" off), then the digits.
+  EXPECT_EQ(state.at("alarm_number").substr(0, 7),
+            std::string(form_->CheckBoxAlarmNr->Checked() ? "C" : "D") + "030 1C");
 }
 
 TEST_F(OverTheLine, WithoutAShockRegisterReadAllGoesOnWithTheBusyNumbers) {
