@@ -119,6 +119,21 @@ TEST_F(WithHandset, ReadAllOfTheVyxLayoutFillsTheVyxPage) {
   EXPECT_FALSE(form_->EditFPVyx->Text().empty());
 }
 
+// A handset with the hospital option and a shock time: the read shows both and marks
+// nothing, although the shock-time bar moves while the options are already shown.
+TEST_F(WithHandset, AReadKeepsTheHospitalOptionBesideAShockTime) {
+  Use("vyx");
+  kavo::sim::HandsetState state = model_->State();
+  state.registers[0x3A].word1 |= 1u << 2;  // hospital
+  state.registers[0x27] = {0x0001, 0x0010};  // shock alarm on, 32 s
+  model_->SetState(state);
+  ASSERT_GT(ConnectAndReadAll(), 0);
+  EXPECT_TRUE(form_->CheckBoxHospitalKavoSoS->Checked());
+  EXPECT_EQ(form_->ScrollBarShocksSecMorvan->Position(), 32);
+  EXPECT_FALSE(form_->ButtonOptionsMorvan_W->Enabled());
+  EXPECT_FALSE(form_->ButtonShocksMorvan_W->Enabled());
+}
+
 TEST_F(WithHandset, AVirmaHandsetIsWarnedAbout) {
   Use("virma");
   ASSERT_GT(ConnectAndReadAll(), 0);
