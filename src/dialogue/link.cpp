@@ -101,11 +101,31 @@ void TLink::SendWithState(const std::string& text, int handler) {
 
 bool TLink::PopReceivedByte(std::uint8_t& byte) { return api_ && api_->PopReceivedByte(byte); }
 
+namespace {
+
+// The text of a command without fields; a command with fields has no text of its own
+// and must be built by its encoder, so it is never sent from here.
+bool FixedText(command_set::TCommandId command, std::string& text) {
+  text = std::string(command_set::FixedCommandText(command));
+  return !text.empty();
+}
+
+}  // namespace
+
 void TLink::SendDirect(command_set::TCommandId command) {
-  SendDirect(std::string(command_set::FixedCommandText(command)));
+  std::string text;
+  if (!FixedText(command, text)) {
+    trace_.AppendTrace(trace_.Stamp() + ">: not sent, a command with fields needs its values\n");
+    return;
+  }
+  SendDirect(text);
 }
 
 void TLink::SendWithState(command_set::TCommandId command) {
-  SendWithState(std::string(command_set::FixedCommandText(command)),
-                command_set::CommandHandler(command));
+  std::string text;
+  if (!FixedText(command, text)) {
+    trace_.AppendTrace(trace_.Stamp() + ">: not sent, a command with fields needs its values\n");
+    return;
+  }
+  SendWithState(text, command_set::CommandHandler(command));
 }

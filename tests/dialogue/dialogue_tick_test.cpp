@@ -348,6 +348,17 @@ TEST_F(DialogueTest, SendWithStateOutsideReadyIsRefusedButRemembered) {
   EXPECT_TRUE(Has(TraceText(), ">: NIX!\n"));
 }
 
+TEST_F(DialogueTest, ACommandWithFieldsIsNeverSentWithoutItsValues) {
+  Connect();
+  form_->Link().SendWithState(command_set::TCommandId::PinWrite);
+  form_->Link().SendDirect(command_set::TCommandId::AlarmNumberWrite);
+  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(form_->State().LinkState, TLinkState::Ready);
+  EXPECT_EQ(Count(TraceText(), "not sent, a command with fields needs its values"), 2);
+  form_->Link().SendWithState(command_set::TCommandId::PinRead);
+  EXPECT_EQ(Sent(), "c 67 0\r\n");
+}
+
 TEST_F(DialogueTest, AfterAHandsetResetTheIdentityIsReadAgainAfterTwoSeconds) {
   Connect();
   form_->Link().SendWithState("{'c 126 1 0 0'0dh 0ah}", 0);
