@@ -1,23 +1,16 @@
 // The edit-change rule and the editors built on it.
 #include <gtest/gtest.h>
 
-#include "app/app_test_support.h"
+#include "editor_test_support.h"
 
 namespace {
 
-class EditChange : public ::testing::Test {
+class EditChange : public EditorWindowTest {
 protected:
-  void SetUp() override {
-    dir_.Write("languages.xml",
-               apptest::LanguageFile({{"DE", "<labelStatus9>nicht gesetzt</labelStatus9>"
-                                             "<labelStatus17>Tramveko aktiv!</labelStatus17>"}}));
-    form_ = apptest::MakeForm({"advanced"}, &dialogs_);
+  std::string Texts() const override {
+    return "<labelStatus9>nicht gesetzt</labelStatus9>"
+           "<labelStatus17>Tramveko aktiv!</labelStatus17>";
   }
-  void Connect() { ASSERT_TRUE(form_->SpeedButtonStart->SetDown(true)); }
-
-  apptest::TempWorkDir dir_;
-  apptest::ScriptedDialogs dialogs_;
-  std::unique_ptr<TFormMain> form_;
 };
 
 struct SariCase {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/app_test_support.h"
+#include "editor_test_support.h"
 #include "controls/utf8.h"
 #include "editors/editor_rules.h"
 
@@ -72,24 +72,14 @@ TEST(KeyFilters, DigitFilterPassesDigitsAndControlCharacters) {
 
 // ---- The editors on the window model. ----
 
-class Identities : public ::testing::Test {
+class Identities : public EditorWindowTest {
 protected:
-  void SetUp() override {
-    dir_.Write("languages.xml", apptest::LanguageFile(
-                                    {{"DE", "<labelStatus9>nicht gesetzt</labelStatus9>"}}));
-    form_ = apptest::MakeForm({"advanced"}, &dialogs_);
-  }
-  void Connect() { ASSERT_TRUE(form_->SpeedButtonStart->SetDown(true)); }
   void Show(TTabSheet* page) { ASSERT_TRUE(form_->PageControlMain->SetActivePage(page)); }
   // Types each character; returns the edit's text.
   std::string Type(TEdit* edit, const std::u32string& keys) {
     for (char32_t key : keys) edit->UserTypeChar(key);
     return edit->Text();
   }
-
-  apptest::TempWorkDir dir_;
-  apptest::ScriptedDialogs dialogs_;
-  std::unique_ptr<TFormMain> form_;
 };
 
 TEST_F(Identities, TypingIntoTheAccessCodeWithoutAConnectionMarksIt) {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/app_test_support.h"
+#include "editor_test_support.h"
 #include "editors/editor_rules.h"
 
 namespace {
@@ -103,21 +103,11 @@ TEST(CharacterRange, ComparesCharacterByCharacter) {
 
 // ---- The editors on the window model. ----
 
-class Numbers : public ::testing::Test {
+class Numbers : public EditorWindowTest {
 protected:
-  void SetUp() override {
-    dir_.Write("languages.xml", apptest::LanguageFile(
-                                    {{"DE", "<labelStatus9>nicht gesetzt</labelStatus9>"}}));
-    form_ = apptest::MakeForm({"advanced"}, &dialogs_);
-  }
-  void Connect() { ASSERT_TRUE(form_->SpeedButtonStart->SetDown(true)); }
   void Unmark(std::initializer_list<TButton*> buttons) {
     for (TButton* button : buttons) button->SetEnabled(false);
   }
-
-  apptest::TempWorkDir dir_;
-  apptest::ScriptedDialogs dialogs_;
-  std::unique_ptr<TFormMain> form_;
 };
 
 TEST_F(Numbers, PinNeedsFourDigitsWhileConnected) {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/app_test_support.h"
+#include "editor_test_support.h"
 #include "editors/editor_limits.h"
 #include "editors/editor_rules.h"
 
@@ -56,14 +56,8 @@ TEST(SensorRules, OnHookAboveAByteBecomes255) {
 
 // ---- Window model ----
 
-class Options : public ::testing::Test {
+class Options : public EditorWindowTest {
 protected:
-  void SetUp() override {
-    dir_.Write("languages.xml",
-               apptest::LanguageFile({{"DE", "<labelStatus9>nicht gesetzt</labelStatus9>"}}));
-    form_ = apptest::MakeForm({"advanced"}, &dialogs_);
-  }
-  void Connect() { ASSERT_TRUE(form_->SpeedButtonStart->SetDown(true)); }
   void Unmark() {
     for (TButton* b : {form_->ButtonOptionsMorvan_R, form_->ButtonOptionsMorvan_W,
                        form_->ButtonOptions_R, form_->ButtonOptions_W,
@@ -81,10 +75,6 @@ protected:
   bool ShocksMarked() const {
     return form_->ButtonShocksMorvan_R->Enabled() && form_->ButtonShocksMorvan_W->Enabled();
   }
-
-  apptest::TempWorkDir dir_;
-  apptest::ScriptedDialogs dialogs_;
-  std::unique_ptr<TFormMain> form_;
 };
 
 struct MarkCase {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/app_test_support.h"
+#include "editor_test_support.h"
 #include "editors/editor_limits.h"
 #include "editors/editor_rules.h"
 
@@ -42,26 +42,19 @@ TEST(ProtocolRules, FeaturePackOfAListEntry) {
   }
 }
 
-class Protocol : public ::testing::Test {
+class Protocol : public EditorWindowTest {
 protected:
-  void SetUp() override {
-    dir_.Write("languages.xml",
-               apptest::LanguageFile({{"DE", "<labelStatus9>nicht gesetzt</labelStatus9>"
-                                             "<labelStatus17>Tramveko aktiv!</labelStatus17>"
-                                             "<TabSheetTramveko>TramvekoPack</TabSheetTramveko>"
-                                             "<labelBrelquin>BrelquinPack</labelBrelquin>"
-                                             "<labelOSKUR>OskurPack</labelOSKUR>"}}));
-    form_ = apptest::MakeForm({"advanced"}, &dialogs_);
+  std::string Texts() const override {
+    return "<labelStatus9>nicht gesetzt</labelStatus9>"
+           "<labelStatus17>Tramveko aktiv!</labelStatus17>"
+           "<TabSheetTramveko>TramvekoPack</TabSheetTramveko>"
+           "<labelBrelquin>BrelquinPack</labelBrelquin>"
+           "<labelOSKUR>OskurPack</labelOSKUR>";
   }
-  void Connect() { ASSERT_TRUE(form_->SpeedButtonStart->SetDown(true)); }
   void UnmarkTk() {
     form_->ButtonTK_R->SetEnabled(false);
     form_->ButtonTK_W->SetEnabled(false);
   }
-
-  apptest::TempWorkDir dir_;
-  apptest::ScriptedDialogs dialogs_;
-  std::unique_ptr<TFormMain> form_;
 };
 
 struct TkCase {

@@ -161,18 +161,27 @@ struct SimulatedWindow {
   }
 };
 
+// The dialogue tests on the X server: real X input, a fresh working folder (for the log
+// file), and the folder of their screenshots.
+class XvfbDialogue : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!HaveDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
+    if (!xtest.Usable()) GTEST_SKIP() << "libXtst.so.6 not available";
+    XApplication();
+    QDir().mkpath(shots);
+  }
+
+  XTest xtest;
+  apptest::TempWorkDir dir;
+  const QString shots = QStringLiteral(KAVO_BINARY_DIR "/screenshots/dialogue");
+};
+
 // The window as the program starts it with "SIMULATE LOGFILE": a click on the start
 // button made by the X server wakes and identifies the simulated handset; the log file
 // holds the whole conversation with the secrets masked. Screenshots while waking, when
 // identified and after "r6" go to <build>/screenshots/dialogue/.
-TEST(XvfbWindow, StartButtonConnectsToTheSimulatedHandsetAndTheLogKeepsSecrets) {
-  if (!HaveDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
-  XTest xtest;
-  if (!xtest.Usable()) GTEST_SKIP() << "libXtst.so.6 not available";
-  XApplication();
-  apptest::TempWorkDir dir;
-  const QString shots = QStringLiteral(KAVO_BINARY_DIR "/screenshots/dialogue");
-  QDir().mkpath(shots);
+TEST_F(XvfbDialogue, StartButtonConnectsToTheSimulatedHandsetAndTheLogKeepsSecrets) {
 
   SimulatedWindow window({"SIMULATE", "LOGFILE", "EN"});
   std::unique_ptr<TFormMain>& form = window.form;
@@ -230,14 +239,7 @@ TEST(XvfbWindow, StartButtonConnectsToTheSimulatedHandsetAndTheLogKeepsSecrets) 
 // The standard layout filled by the read-all run: a screenshot of every page with the
 // handset's values under <build>/screenshots/dialogue/filled_<page>.png; a changed PIN,
 // written with a real click on "Write all", is back after a reconnection.
-TEST(XvfbWindow, EveryPageShowsTheHandsetsValuesAndAWrittenValueComesBack) {
-  if (!HaveDisplay()) GTEST_SKIP() << "no X display (run under xvfb-run)";
-  XTest xtest;
-  if (!xtest.Usable()) GTEST_SKIP() << "libXtst.so.6 not available";
-  XApplication();
-  apptest::TempWorkDir dir;
-  const QString shots = QStringLiteral(KAVO_BINARY_DIR "/screenshots/dialogue");
-  QDir().mkpath(shots);
+TEST_F(XvfbDialogue, EveryPageShowsTheHandsetsValuesAndAWrittenValueComesBack) {
 
   SimulatedWindow window({"SIMULATE=gap", "ADVANCED", "EN"});
   TFormMain& form = *window.form;
