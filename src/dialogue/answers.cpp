@@ -212,7 +212,7 @@ bool TAnswers::SerialNumber(const TAnswerLine& line) {
   const std::int32_t serial = line.HexFrom(9);
   if (state_.LinkState == TLinkState::Identifying) {
     // A line too short to hold a serial number identifies nothing: the time-outs go on.
-    if (line.Size() < 10 || line.Slice(9, 1).empty() || HexDigit(line.At(9)) < 0) return false;
+    if (HexDigit(line.At(9)) < 0) return false;
     Identify(serial);
   }
   const bool vyx = state_.VyxLayout;
