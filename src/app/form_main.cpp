@@ -23,7 +23,8 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
       identityEditors_(EditorContext()),
       numberEditors_(EditorContext()),
       optionEditors_(EditorContext()),
-      protocolEditors_(EditorContext()) {
+      protocolEditors_(EditorContext()),
+      configFiles_(*this, state_, shell_, trace_) {
   language_.OnDebugOutput = start.debugOutput;
   link_.OnDebugOutput = start.debugOutput;
   SetFileDialogProvider(&dialogs_);
@@ -101,6 +102,7 @@ void TFormMain::WireFeatures() {
   wire(numberEditors_, kNumberEditorEvents);
   wire(optionEditors_, kOptionEditorEvents);
   wire(protocolEditors_, kProtocolEditorEvents);
+  wire(configFiles_, kConfigFileEvents);
   // A row that names no component of the description is a mistake in the program, not
   // in anything the technician did: stop at once rather than run with a dead control.
   if (!unwired.empty()) {

@@ -8,6 +8,7 @@
 //              TLayouts (layouts, layout reset, Easy, pending-changes guard),
 //              TLanguageCatalogue (languages.xml, text table, language menu);
 //   editors/   TIdentityEditors, TNumberEditors, TOptionEditors, TProtocolEditors;
+//   config/    TConfigFiles (save, load and template of configuration files);
 //   dialogue/  TTrace (trace, answer window, log file), TLink (engine objects, sending),
 //              TConnection (port search, start button, close, Exit), TActions (read
 //              and write buttons, runs, resets), TAnswers (answer handlers), TDialogueTick.
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "app/simulated_handset.h"
+#include "config/config_files.h"
 #include "dialogue/actions.h"
 #include "dialogue/answers.h"
 #include "dialogue/clock.h"
@@ -92,6 +94,7 @@ public:
   TNumberEditors& NumberEditors() { return numberEditors_; }
   TOptionEditors& OptionEditors() { return optionEditors_; }
   TProtocolEditors& ProtocolEditors() { return protocolEditors_; }
+  TConfigFiles& ConfigFiles() { return configFiles_; }
 
 private:
   TEditorContext EditorContext();
@@ -117,6 +120,7 @@ private:
   TNumberEditors numberEditors_;
   TOptionEditors optionEditors_;
   TProtocolEditors protocolEditors_;
+  TConfigFiles configFiles_;
   TSimulatedHandset simulator_;
   std::function<void(const std::string&)> debugOutput_;
 };

@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "dialogue/command_fields.h"
+#include "editors/option_word.h"
 #include "ui/text_keys.h"
 
 using command_set::TCommandId;
@@ -111,17 +112,7 @@ void TActions::ButtonRangeAl_WClick(TComponent*) {
             TCommandId::RangeWrite);
 }
 void TActions::ButtonOptions_WClick(TComponent*) {
-  command_set::TOptionFlags options;
-  options.dectInCharger = c_.CheckBoxDECTinChargeMorvan->Checked();
-  options.hospital = c_.CheckBoxHospitalKavoSoS->Checked();
-  options.batteryLow = c_.CheckBoxBatLowKavoSoS->Checked();
-  options.indicationToneOff = c_.CheckBoxIndToneOffMorvan->Checked();
-  options.personalAlarm = c_.CheckBoxPersonalAlarmKV->Checked();
-  options.quickAlarm = c_.CheckBoxQuickAlarm->Checked();
-  options.intercomMicOff = c_.CheckBoxIcCMicOffMorvan->Checked();
-  options.silentAlarm = c_.CheckBoxSilentAlarmKavoSoS->Checked();
-  options.micDelay = c_.CheckBoxMicDelay->Checked();
-  SendWrite(command_set::OptionsWrite(options), TCommandId::OptionsWrite);
+  SendWrite(command_set::OptionsWrite(OptionsWordOf(c_)), TCommandId::OptionsWrite);
 }
 void TActions::ButtonTK_WClick(TComponent*) {
   state_.WriteChain = true;

@@ -6,6 +6,7 @@
 
 #include "dialogue/command_set.h"
 #include "editors/editor_rules.h"
+#include "editors/option_word.h"
 #include "ui/text_keys.h"
 
 using command_set::TCommandId;
@@ -419,18 +420,7 @@ bool TAnswers::Range(const TAnswerLine& line) {
 
 bool TAnswers::Options(const TAnswerLine& line) {
   if (!line.Ok()) return false;
-  const std::uint32_t word = static_cast<std::uint32_t>(line.HexFrom(4));
-  const struct {
-    TCheckBox* box;
-    int bit;
-  } options[] = {
-      {c_.CheckBoxDECTinChargeMorvan, 1}, {c_.CheckBoxHospitalKavoSoS, 2},
-      {c_.CheckBoxBatLowKavoSoS, 7},      {c_.CheckBoxIndToneOffMorvan, 8},
-      {c_.CheckBoxPersonalAlarmKV, 9},    {c_.CheckBoxQuickAlarm, 10},
-      {c_.CheckBoxIcCMicOffMorvan, 12},   {c_.CheckBoxSilentAlarmKavoSoS, 14},
-      {c_.CheckBoxMicDelay, 15},
-  };
-  for (const auto& option : options) option.box->SetChecked(((word >> option.bit) & 1) != 0);
+  SetOptionBoxes(c_, static_cast<unsigned long>(line.HexFrom(4)));
   DisableRW(c_.ButtonOptionsMorvan_R, c_.ButtonOptionsMorvan_W);
   StepAndRead(&TActions::ButtonOffHook_RClick);
   ContinueWriteAll();

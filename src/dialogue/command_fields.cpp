@@ -68,24 +68,6 @@ std::optional<std::string> NumberString(std::optional<char> lead, std::string_vi
   return text;
 }
 
-struct TOptionBit {
-  bool TOptionFlags::*flag;
-  int bit;
-};
-
-constexpr std::array<TOptionBit, 9> kOptionBits = {{
-    {&TOptionFlags::dectInCharger, 1},
-    {&TOptionFlags::hospital, 2},
-    {&TOptionFlags::batteryLow, 7},
-    {&TOptionFlags::indicationToneOff, 8},
-    {&TOptionFlags::personalAlarm, 9},
-    {&TOptionFlags::quickAlarm, 10},
-    {&TOptionFlags::intercomMicOff, 12},
-    {&TOptionFlags::silentAlarm, 14},
-    {&TOptionFlags::micDelay, 15},
-}};
-
-constexpr int kAlwaysSetOptionBit = 4;
 
 }  // namespace
 
@@ -133,12 +115,5 @@ std::optional<std::string> PcNumberString(std::string_view number) {
   return NumberString(std::nullopt, number, kPcNumberCoding);
 }
 
-std::uint16_t OptionsWord(const TOptionFlags& flags) {
-  unsigned word = 1u << kAlwaysSetOptionBit;
-  for (const TOptionBit& option : kOptionBits) {
-    if (flags.*option.flag) word |= 1u << option.bit;
-  }
-  return static_cast<std::uint16_t>(word);
-}
 
 }  // namespace command_set

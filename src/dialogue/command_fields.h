@@ -53,21 +53,5 @@ std::optional<std::string> BusyNumberString(int index, std::string_view number);
 /// `kMaxNumberLength` characters.
 std::optional<std::string> PcNumberString(std::string_view number);
 
-/// The handset options, one flag each, as the options word carries them.
-struct TOptionFlags {
-  bool dectInCharger = false;      ///< DECT stays on in the charger (bit 1)
-  bool hospital = false;           ///< hospital mode (bit 2)
-  bool batteryLow = false;         ///< battery-low warning (bit 7)
-  bool indicationToneOff = false;  ///< indication tone off (bit 8)
-  bool personalAlarm = false;      ///< personal alarm (bit 9)
-  bool quickAlarm = false;         ///< quick alarm (bit 10)
-  bool intercomMicOff = false;     ///< microphone off during intercom (bit 12)
-  bool silentAlarm = false;        ///< silent alarm (bit 14)
-  bool micDelay = false;           ///< microphone delay (bit 15)
-};
-
-/// The options word: the bit of each flag that is on, and bit 4, which the handset
-/// expects always set (all off gives 0x0010, all on 0xD796).
-std::uint16_t OptionsWord(const TOptionFlags& flags);
 
 }  // namespace command_set

@@ -304,8 +304,8 @@ std::optional<std::string> RingWrite(bool groupRing, int ringTypeIndex) {
   return Fill(Id::RingWrite, {Flag(groupRing), InRange(ringTypeIndex, kNibbleMax)});
 }
 
-std::string OptionsWrite(const TOptionFlags& options) {
-  return Fill(Id::OptionsWrite, {TPatternField(static_cast<unsigned long>(OptionsWord(options)))})
+std::string OptionsWrite(std::uint16_t optionsWord) {
+  return Fill(Id::OptionsWrite, {TPatternField(static_cast<unsigned long>(optionsWord))})
       .value_or(std::string());
 }
 

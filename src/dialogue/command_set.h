@@ -243,8 +243,9 @@ std::optional<std::string> BusyHandlingWrite(bool confirmation, int busyTimerPos
 /// (its item index, 0 to 0xF).
 std::optional<std::string> RingWrite(bool groupRing, int ringTypeIndex);
 
-/// {'c 66 3a %04x 0'0dh 0ah} with `OptionsWord`. Never empty: every set of flags fits.
-std::string OptionsWrite(const TOptionFlags& options);
+/// {'c 66 3a %04x 0'0dh 0ah} with the options word (editors/option_word.h). Never
+/// empty: every 16-bit word fits.
+std::string OptionsWrite(std::uint16_t optionsWord);
 
 /// {'c 66 43 00%02x 0000'0dh 0ah}: the phrase text read as decimal, minus 1; ff when
 /// the text is empty or 0. Nothing for a non-decimal text or a number above 256.

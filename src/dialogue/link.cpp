@@ -1,6 +1,6 @@
 #include "dialogue/link.h"
 
-#include "config/xml_access.h"
+#include "xml/xml_access.h"
 #include "ui/text_keys.h"
 #include "values/vartype.h"
 

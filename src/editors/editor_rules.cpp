@@ -43,14 +43,21 @@ std::optional<long> StrictInteger(const std::string& text) {
   return static_cast<long>(value);
 }
 
-long ReadNumber(const std::string& text) {
+long ReadNumber(const std::string& text, int base) {
+  const auto digitOf = [base](char c) {
+    int digit = 99;
+    if (c >= '0' && c <= '9') digit = c - '0';
+    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+    return digit < base ? digit : -1;
+  };
   std::size_t i = 0;
   while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   long long value = 0;
-  for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-    if (value <= INT_MAX) value = value * 10 + (text[i] - '0');
+  for (; i < text.size() && digitOf(text[i]) >= 0; ++i) {
+    if (value <= INT_MAX) value = value * base + digitOf(text[i]);
   }
   if (negative) value = -value;
   if (value > INT_MAX) value = INT_MAX;

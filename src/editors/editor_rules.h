@@ -23,8 +23,9 @@ std::optional<long> WeightedSum(const std::vector<char32_t>& text, int first, in
 std::optional<long> StrictInteger(const std::string& text);
 
 /// Lenient reading: leading white space and a sign allowed, reading stops at the
-/// first non-digit, no digits give 0; saturates at the 32-bit range.
-long ReadNumber(const std::string& text);
+/// first character that is no digit of base (10 or 16, either letter case), no digits
+/// give 0; saturates at the 32-bit range.
+long ReadNumber(const std::string& text, int base = 10);
 
 /// The error text of the platform's invalid-integer error for text.
 std::string InvalidIntegerText(const std::string& text);

@@ -7,7 +7,7 @@
 #include "serial/status_codes.h"
 
 class IMainPrgApi;
-class CXmlNode;  // config/xml_access.h; the loaders of this tool take no configuration
+class CXmlNode;  // xml/xml_access.h; the loaders of this tool take no configuration
 
 /// Result bits of CLoader::GetSendData beside the low 8 bits.
 constexpr std::uint32_t kLoaderAbortWrites = 0x100;

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <utility>
 
-#include "config/xml_access.h"
+#include "xml/xml_access.h"
 #include "ui/text_keys.h"
 
 namespace {

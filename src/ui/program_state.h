@@ -25,7 +25,7 @@ struct TProgramState {
   bool SimulateHandset = false;
   std::string SimulatedProfile;
   /// Result code of the last failed XML operation (language load, configuration save);
-  /// a code of config/xml_access.h, 0 = none.
+  /// a code of xml/xml_access.h, 0 = none.
   int XmlErrorLatch = 0;
   /// Serial number of the handset identified last; 0 before any.
   long IdentifiedSerialNumber = 0;

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "config/xml_access.h"
+#include "xml/xml_access.h"
 
 namespace {
 

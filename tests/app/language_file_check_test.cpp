@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app_test_support.h"
-#include "config/xml_access.h"
+#include "xml/xml_access.h"
 #include "ui/form_desc.h"
 #include "ui/text_table.h"
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "app/program.h"
-#include "config/xml_access.h"
+#include "xml/xml_access.h"
 #include "app_test_support.h"
 
 namespace {

@@ -150,33 +150,4 @@ TEST(PcNumberString, NumberFromTheFirstPlace) {
   }
 }
 
-TEST(OptionsWord, AllOffAndAllOn) {
-  EXPECT_EQ(OptionsWord(TOptionFlags{}), 0x0010);
-  TOptionFlags all;
-  all.dectInCharger = all.hospital = all.batteryLow = all.indicationToneOff = true;
-  all.personalAlarm = all.quickAlarm = all.intercomMicOff = all.silentAlarm = true;
-  all.micDelay = true;
-  EXPECT_EQ(OptionsWord(all), 0xD796);
-}
-
-TEST(OptionsWord, EachFlagSetsItsOwnBit) {
-  struct FlagBit {
-    bool TOptionFlags::*flag;
-    unsigned bit;
-  };
-  const FlagBit flags[] = {
-      {&TOptionFlags::dectInCharger, 1},  {&TOptionFlags::hospital, 2},
-      {&TOptionFlags::batteryLow, 7},     {&TOptionFlags::indicationToneOff, 8},
-      {&TOptionFlags::personalAlarm, 9},  {&TOptionFlags::quickAlarm, 10},
-      {&TOptionFlags::intercomMicOff, 12}, {&TOptionFlags::silentAlarm, 14},
-      {&TOptionFlags::micDelay, 15},
-  };
-  for (const FlagBit& f : flags) {
-    SCOPED_TRACE(f.bit);
-    TOptionFlags one;
-    one.*f.flag = true;
-    EXPECT_EQ(OptionsWord(one), 0x0010u | (1u << f.bit));
-  }
-}
-
 }  // namespace

@@ -183,14 +183,6 @@ struct BuildCase {
   std::optional<std::string> expected;
 };
 
-TOptionFlags AllOptions() {
-  TOptionFlags all;
-  all.dectInCharger = all.hospital = all.batteryLow = all.indicationToneOff = true;
-  all.personalAlarm = all.quickAlarm = all.intercomMicOff = all.silentAlarm = true;
-  all.micDelay = true;
-  return all;
-}
-
 TAudioSettings Audio(bool levelEditor, bool mic, int gain, int loudspeaker, int beep, int level,
                      int signal) {
   return TAudioSettings{levelEditor, mic, gain, loudspeaker, beep, level, signal};
@@ -389,10 +381,10 @@ std::vector<BuildCase> BuildCases() {
       {"ring type negative", Id::RingWrite, [] { return RingWrite(false, -1); }, std::nullopt},
 
       {"options all off", Id::OptionsWrite,
-       [] { return std::optional<std::string>(OptionsWrite(TOptionFlags{})); },
+       [] { return std::optional<std::string>(OptionsWrite(0x0010)); },
        "{'c 66 3a 0010 0'0dh 0ah}"},
       {"options all on", Id::OptionsWrite,
-       [] { return std::optional<std::string>(OptionsWrite(AllOptions())); },
+       [] { return std::optional<std::string>(OptionsWrite(0xD796)); },
        "{'c 66 3a d796 0'0dh 0ah}"},
 
       {"phrase empty", Id::PhraseWrite, [] { return PhraseWrite(""); },

@@ -75,6 +75,7 @@ std::map<EventKey, int> AllRows() {
   Collect(kNumberEditorEvents, seen);
   Collect(kOptionEditorEvents, seen);
   Collect(kProtocolEditorEvents, seen);
+  Collect(kConfigFileEvents, seen);
   return seen;
 }
 

@@ -3,13 +3,64 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <string>
 
 #include "editor_test_support.h"
 #include "editors/editor_limits.h"
 #include "editors/editor_rules.h"
+#include "editors/option_word.h"
 
 namespace {
+
+// ---- The options word ----
+
+// The bare controls, with no handler wired: the word's table alone.
+struct BareControls {
+  BareControls() { BuildMainControls(form, controls); }
+  TForm form;
+  TMainControls controls;
+};
+
+TEST(OptionsWord, AllClearAndAllCheckedAndEachBoxItsOwnBit) {
+  BareControls bare;
+  TMainControls& c = bare.controls;
+  EXPECT_EQ(OptionsWordOf(c), 0x0010);
+  const std::pair<TCheckBox*, unsigned> boxes[] = {
+      {c.CheckBoxDECTinChargeMorvan, 1}, {c.CheckBoxHospitalKavoSoS, 2},
+      {c.CheckBoxBatLowKavoSoS, 7},      {c.CheckBoxIndToneOffMorvan, 8},
+      {c.CheckBoxPersonalAlarmKV, 9},    {c.CheckBoxQuickAlarm, 10},
+      {c.CheckBoxIcCMicOffMorvan, 12},   {c.CheckBoxSilentAlarmKavoSoS, 14},
+      {c.CheckBoxMicDelay, 15},
+  };
+  for (const auto& [box, bit] : boxes) {
+    SCOPED_TRACE(box->Name());
+    box->SetChecked(true);
+    EXPECT_EQ(OptionsWordOf(c), 0x0010u | (1u << bit));
+    box->SetChecked(false);
+  }
+  for (const auto& [box, bit] : boxes) box->SetChecked(true);
+  EXPECT_EQ(OptionsWordOf(c), 0xD796);
+  // The look-alike boxes of the other pages are no part of the word.
+  c.CheckBoxHospital->SetChecked(true);
+  c.CheckBoxDECTinCharge->SetChecked(true);
+  EXPECT_EQ(OptionsWordOf(c), 0xD796);
+}
+
+TEST(OptionsWord, SettingTheBoxesIgnoresBitFourAndTheUnnamedBits) {
+  BareControls bare;
+  TMainControls& c = bare.controls;
+  SetOptionBoxes(c, 0xFFFF);
+  EXPECT_EQ(OptionsWordOf(c), 0xD796);
+  SetOptionBoxes(c, 0x0000);
+  EXPECT_EQ(OptionsWordOf(c), 0x0010);
+  SetOptionBoxes(c, 0x2879);  // bit 4 and the bits no box has
+  EXPECT_EQ(OptionsWordOf(c), 0x0010);
+  SetOptionBoxes(c, 0x8004);
+  EXPECT_TRUE(c.CheckBoxHospitalKavoSoS->Checked());
+  EXPECT_TRUE(c.CheckBoxMicDelay->Checked());
+  EXPECT_EQ(OptionsWordOf(c), 0x8014);
+}
 
 // ---- Rules ----
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "config/xml_access.h"
+#include "xml/xml_access.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // libFuzzer's input is not terminated; the parser must not rely on that, but

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "config/xml_access.h"
+#include "xml/xml_access.h"
 #include "serial/dect_download.h"
 #include "serial/my_api.h"
 #include "serial/my_loader.h"

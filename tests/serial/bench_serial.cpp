@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "config/xml_access.h"
+#include "xml/xml_access.h"
 #include "pty_pair.h"
 #include "serial/dect_download.h"
 #include "serial/my_api.h"

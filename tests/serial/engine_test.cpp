@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "config/xml_access.h"
+#include "xml/xml_access.h"
 #include "pty_pair.h"
 #include "script_loader.h"
 #include "serial/dect_download.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "config/xml_access.h"
+#include "xml/xml_access.h"
 #include "serial/my_api.h"
 #include "serial/my_loader.h"
 #include "values/vartype.h"

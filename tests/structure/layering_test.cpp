@@ -1,6 +1,6 @@
 // The includes of src/ run only down the layers of docs/architecture.md: each folder
 // includes its own headers and those of the layers below it that it uses; only gui-qt/
-// includes Qt, only config/ includes pugixml; values/, varproc/ and text/ include
+// includes Qt, only xml/ includes pugixml; values/, varproc/ and text/ include
 // nothing of ours but themselves; sim/ includes nothing of the tool.
 #include <gtest/gtest.h>
 
@@ -24,14 +24,15 @@ const std::map<std::string, std::set<std::string>>& AllowedLayers() {
       {"serial", {"values", "varproc"}},
       {"sim", {}},
       {"controls", {"text"}},
-      {"config", {"text"}},
-      {"ui", {"controls", "config", "text"}},
-      {"editors", {"ui", "controls", "config", "text"}},
-      {"dialogue", {"ui", "editors", "controls", "config", "text", "serial", "values", "varproc"}},
-      {"app", {"ui", "editors", "dialogue", "controls", "config", "text", "serial", "values",
-               "varproc"}},
-      {"gui-qt", {"app", "ui", "editors", "dialogue", "controls", "config", "text", "serial",
-                  "values", "varproc"}},
+      {"xml", {"text"}},
+      {"ui", {"controls", "xml", "text"}},
+      {"editors", {"ui", "controls", "xml", "text"}},
+      {"config", {"ui", "editors", "controls", "xml", "text"}},
+      {"dialogue", {"ui", "editors", "controls", "xml", "text", "serial", "values", "varproc"}},
+      {"app", {"ui", "editors", "config", "dialogue", "controls", "xml", "text", "serial",
+               "values", "varproc"}},
+      {"gui-qt", {"app", "ui", "editors", "config", "dialogue", "controls", "xml", "text",
+                  "serial", "values", "varproc"}},
   };
   return allowed;
 }
@@ -98,7 +99,7 @@ TEST(Layering, IncludesRunOnlyDownTheLayers) {
           const bool qt = include.target.rfind("Q", 0) == 0 || include.target.rfind("qt", 0) == 0;
           EXPECT_TRUE(!qt || layer == "gui-qt") << where << ": Qt below the window";
           const bool pugi = include.target.rfind("pugi", 0) == 0;
-          EXPECT_TRUE(!pugi || layer == "config") << where << ": pugixml outside config/";
+          EXPECT_TRUE(!pugi || layer == "xml") << where << ": pugixml outside xml/";
           continue;
         }
         const std::string::size_type slash = include.target.find('/');

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "config/xml_access.h"
+#include "xml/xml_access.h"
 
 namespace {
 

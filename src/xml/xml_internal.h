@@ -8,7 +8,7 @@
 
 #include <pugixml.hpp>
 
-#include "config/xml_access.h"
+#include "xml/xml_access.h"
 
 namespace xml_detail {
 

@@ -2,7 +2,7 @@
 // reference checks and attribute escaping.
 #include <cstdint>
 
-#include "config/xml_internal.h"
+#include "xml/xml_internal.h"
 #include "text/utf8.h"
 
 namespace xml_detail {

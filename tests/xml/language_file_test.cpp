@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "config/xml_access.h"
+#include "xml/xml_access.h"
 
 namespace {
 

@@ -139,10 +139,16 @@ CXmlNode XmlParseBuffer(const void* data, std::size_t size, const std::string& t
 // A new document with one root element of that name; returns the root element
 // (empty when the name is not a valid XML name).
 CXmlNode XmlCreateDocument(const std::string& rootName);
+// Who may read a file that a write creates: as this process's file-creation mask
+// allows, or the owner alone (files that hold secrets). A file that is replaced
+// keeps its own permissions either way.
+enum class TNewFileAccess { ProcessDefault, OwnerOnly };
+
 // Writes the whole document that the node belongs to, formatted: byte-order mark,
 // XML declaration with "utf-8", one element per line indented with tabs, line
 // feeds only. Returns XML_OK, XML_CANNOT_OPEN_FOR_WRITING or XML_CANNOT_WRITE
 // (cannot write or close); an empty handle has no document to write and gives
 // XML_CANNOT_OPEN_FOR_WRITING. The file is replaced only after a complete write, so
 // a failed write leaves any previous file as it was.
-TXmlResultCode XmlWriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path);
+TXmlResultCode XmlWriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path,
+                            TNewFileAccess access = TNewFileAccess::ProcessDefault);

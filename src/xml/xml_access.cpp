@@ -36,7 +36,7 @@
 
 #include <cstdio>
 
-#include "config/xml_internal.h"
+#include "xml/xml_internal.h"
 
 using xml_detail::Document;
 

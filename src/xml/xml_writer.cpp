@@ -11,7 +11,7 @@
 #include <fstream>
 #include <vector>
 
-#include "config/xml_internal.h"
+#include "xml/xml_internal.h"
 
 namespace {
 
@@ -141,7 +141,8 @@ bool WriteAll(int fd, const std::string& bytes) {
 
 namespace {
 
-TXmlResultCode WriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path) {
+TXmlResultCode WriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path,
+                         TNewFileAccess newFileAccess) {
   const std::shared_ptr<xml_detail::Document>& document = CXmlNodeAccess::Doc(anyNodeOfDocument);
   if (!document || path.empty()) {
     return XML_CANNOT_OPEN_FOR_WRITING;
@@ -157,7 +158,7 @@ TXmlResultCode WriteFile(const CXmlNode& anyNodeOfDocument, const std::string& p
       std::free(resolved);
     }
   }
-  mode_t mode = NewFileMode();
+  mode_t mode = newFileAccess == TNewFileAccess::OwnerOnly ? S_IRUSR | S_IWUSR : NewFileMode();
   if (stat(target.c_str(), &info) == 0) {
     // Only regular files are replaced; a file we may not write stays untouched,
     // as it would on an in-place write.
@@ -195,9 +196,10 @@ TXmlResultCode WriteFile(const CXmlNode& anyNodeOfDocument, const std::string& p
 
 }  // namespace
 
-TXmlResultCode XmlWriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path) {
+TXmlResultCode XmlWriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path,
+                            TNewFileAccess access) {
   try {
-    return WriteFile(anyNodeOfDocument, path);
+    return WriteFile(anyNodeOfDocument, path, access);
   } catch (...) {
     // Only allocation can fail here, before the file is touched.
     return XML_CANNOT_WRITE;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "config/xml_access.h"
+#include "xml/xml_access.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ TEST_F(XmlWriteTest, GoldenBytes) {
   const auto path = dir_ / "out.xml";
   ASSERT_EQ(XmlWriteFile(Sample(), path.string()), XML_OK);
   const std::string golden =
-      ReadAll(std::filesystem::path(KAVO_SOURCE_DIR) / "tests/config/golden/writer_layout.xml");
+      ReadAll(std::filesystem::path(KAVO_SOURCE_DIR) / "tests/xml/golden/writer_layout.xml");
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(ReadAll(path), golden);
   EXPECT_EQ(Files(), std::vector<std::string>{"out.xml"});

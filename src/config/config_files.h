@@ -1,0 +1,66 @@
+// The configuration files: save the editors to a file, load a file into the editors
+// (identity included), and apply a file as a template (the settings without the
+// handset's identity, so that one file programs many handsets in turn). None of this
+// talks to the handset; the technician writes the loaded values with the write
+// actions.
+#pragma once
+
+#include <string>
+
+#include "ui/event_table.h"
+#include "ui/main_controls.h"
+#include "ui/program_state.h"
+#include "ui/shell.h"
+#include "ui/trace_sink.h"
+#include "xml/xml_access.h"
+
+/// The top element of every configuration file.
+inline constexpr const char* kConfigRootElement = "wurzelKAVELIN";
+
+class TConfigFiles {
+public:
+  TConfigFiles(TMainControls& controls, TProgramState& state, TShell& shell, ITraceSink& trace);
+
+  /// File menu: apply a file as a template, load a file, save to a file. Each asks
+  /// for the file with its dialog first; a cancelled dialog changes nothing.
+  void TemplateLadenClick(TComponent* Sender);
+  void KonfigLadenClick(TComponent* Sender);
+  void SpeichernunterClick(TComponent* Sender);
+
+  // ---- The same without dialogs (the headless session, tests). ----
+
+  /// The file name the save dialog proposes for a serial number: config_%07d.xml.
+  static std::string ProposedFileName(long serialNumber);
+  /// The configuration document of the editors as they stand (after putting the
+  /// options word into its hidden edit), for the active layout.
+  CXmlNode BuildDocument();
+  /// Saves the editors to path and reports a failure (see SpeichernunterClick).
+  /// Returns the writer's result.
+  TXmlResultCode Save(const std::string& path);
+  /// Loads path into the editors: every element, with the feature-pack and
+  /// options-box steps. Returns the parse result; the steps that do not depend on
+  /// the file run whatever it is.
+  XmlResult Load(const std::string& path);
+  /// Applies path as a template: the settings without the identity, then enables the
+  /// off-hook and shock write buttons. Returns the parse result.
+  XmlResult ApplyTemplate(const std::string& path);
+
+private:
+  enum class TApply { All, Template };
+  XmlResult Apply(const std::string& path, TApply mode);
+  void ApplyElement(const CXmlNode& root, const char* name);
+  void FeaturePackStep();
+  void OptionBoxesStep();
+  void ReportFileError(int code);
+
+  TMainControls& c_;
+  TProgramState& state_;
+  TShell& shell_;
+  ITraceSink& trace_;
+};
+
+inline constexpr TEventRow<TConfigFiles> kConfigFileEvents[] = {
+    {"TemplateLaden",  TEventKind::OnClick, &TConfigFiles::TemplateLadenClick},
+    {"KonfigLaden",    TEventKind::OnClick, &TConfigFiles::KonfigLadenClick},
+    {"Speichernunter", TEventKind::OnClick, &TConfigFiles::SpeichernunterClick},
+};
