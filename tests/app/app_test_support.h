@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +26,11 @@ public:
   std::vector<std::string> errors;       // texts of the error dialogs
   std::vector<std::string> helpOpened;   // paths handed to the help
   int fileDialogs = 0;
+  /// The file each file dialog returns, in turn; none = cancelled. When the script
+  /// is used up every dialog is cancelled.
+  std::deque<std::optional<std::string>> fileAnswers;
+  /// Each file dialog as it was shown: its name and the file name it proposed.
+  std::vector<std::pair<std::string, std::string>> fileDialogsShown;
 
   bool AskPendingChanges(const std::string& text) override {
     questions.push_back(text);
@@ -38,9 +44,15 @@ public:
     helpOpened.push_back(path);
     return true;
   }
-  bool RunFileDialog(TOpenDialog&) override {
+  bool RunFileDialog(TOpenDialog& dialog) override {
     ++fileDialogs;
-    return false;
+    fileDialogsShown.emplace_back(dialog.Name(), dialog.FileName());
+    if (fileAnswers.empty()) return false;
+    const std::optional<std::string> answer = fileAnswers.front();
+    fileAnswers.pop_front();
+    if (!answer) return false;
+    dialog.SetFileName(*answer);
+    return true;
   }
 };
 

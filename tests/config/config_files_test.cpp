@@ -1,0 +1,241 @@
+// The configuration commands in the window: the file menu and its dialogs, the
+// proposed file name, how a failed save is reported (once, through the XML error
+// latch), the permissions and safety of saved files, files from the field that do not
+// parse, and a load running the editors' own change handling.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string>
+
+#include "config_test_support.h"
+
+namespace {
+
+using configtest::ConfigFile;
+using configtest::ReadFile;
+
+class ConfigCommands : public ::testing::Test {
+protected:
+  void SetUp() override {
+    dir_.Write("languages.xml",
+               apptest::LanguageFile({{"DE", "<labelStatus9>nicht gesetzt</labelStatus9>"},
+                                      {"EN", "<labelStatus9>not set</labelStatus9>"}}));
+    form_ = apptest::MakeForm({"advanced"}, &dialogs_);
+  }
+  std::string Path(const std::string& name) const { return (dir_.Path() / name).string(); }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    dir_.Write(name, bytes);
+    return Path(name);
+  }
+
+  apptest::TempWorkDir dir_;
+  apptest::ScriptedDialogs dialogs_;
+  std::unique_ptr<TFormMain> form_;
+};
+
+TEST_F(ConfigCommands, TheFileMenuHoldsTheThreeCommandsWithTheirShortcuts) {
+  EXPECT_EQ(form_->TemplateLaden->ShortCut(), "Ctrl+T");
+  EXPECT_EQ(form_->KonfigLaden->ShortCut(), "Ctrl+K");
+  EXPECT_EQ(form_->Speichernunter->ShortCut(), "Ctrl+S");
+  const TOpenDialog& open = *form_->OpenDialogConfig;
+  EXPECT_EQ(open.Filter(), "xml|*.xml");
+  EXPECT_EQ(open.DefaultExt(), "xml");
+  EXPECT_EQ(open.FileName(), "config");
+  EXPECT_TRUE(open.HasOption(ofFileMustExist));
+  EXPECT_TRUE(open.HasOption(ofPathMustExist));
+  const TOpenDialog& save = *form_->SaveDialogConfig;
+  EXPECT_TRUE(save.IsSaveDialog());
+  EXPECT_EQ(save.Filter(), "xml|*.xml");
+  EXPECT_EQ(save.DefaultExt(), "xml");
+  EXPECT_TRUE(save.HasOption(ofOverwritePrompt));
+}
+
+TEST_F(ConfigCommands, SaveProposesTheSerialNumberAsSevenDigitsAndWritesTheChosenFile) {
+  struct NameCase {
+    long serial;
+    const char* proposed;
+  };
+  const NameCase cases[] = {{0, "config_0000000.xml"},
+                            {4711, "config_0004711.xml"},
+                            {1234567, "config_1234567.xml"},
+                            {123456789, "config_123456789.xml"}};
+  for (const NameCase& c : cases) {
+    SCOPED_TRACE(c.proposed);
+    form_->State().IdentifiedSerialNumber = c.serial;
+    dialogs_.fileAnswers.push_back(std::nullopt);
+    ASSERT_TRUE(form_->Speichernunter->UserClick());
+    EXPECT_EQ(dialogs_.fileDialogsShown.back(),
+              std::make_pair(std::string("SaveDialogConfig"), std::string(c.proposed)));
+  }
+  EXPECT_FALSE(std::filesystem::exists(Path("config_0000000.xml")));
+
+  // A chosen name without extension gets ".xml".
+  form_->EditPin->SetText("2468");
+  dialogs_.fileAnswers.push_back(Path("ward7"));
+  ASSERT_TRUE(form_->Speichernunter->UserClick());
+  EXPECT_NE(ReadFile(Path("ward7.xml")).find("\t<pin value=\"2468\"/>\n"), std::string::npos);
+  // The standard layout writes the dial pause: 52 elements.
+  const std::string file = ReadFile(Path("ward7.xml"));
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 3 + 52);
+}
+
+TEST_F(ConfigCommands, ANewFileIsTheOwnersOnlyAndAReplacedFileKeepsItsPermissions) {
+  const mode_t previousMask = ::umask(022);
+  EXPECT_EQ(form_->ConfigFiles().Save(Path("new.xml")), XML_OK);
+  dir_.Write("shared.xml", "old");
+  ::chmod(Path("shared.xml").c_str(), 0640);
+  EXPECT_EQ(form_->ConfigFiles().Save(Path("shared.xml")), XML_OK);
+  ::umask(previousMask);
+  struct stat info {};
+  ASSERT_EQ(::stat(Path("new.xml").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  ASSERT_EQ(::stat(Path("shared.xml").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_NE(ReadFile(Path("shared.xml")).find("wurzelKAVELIN"), std::string::npos);
+}
+
+TEST_F(ConfigCommands, AFailedSaveIsReportedOnceUntilALanguageLoadClearsTheLatch) {
+  const std::string unwritable = Path("no_such_folder/config.xml");
+  const std::string note = " NOTE: config file: Error: unable to open file for writing";
+  dialogs_.fileAnswers = {unwritable, unwritable};
+
+  ASSERT_TRUE(form_->Speichernunter->UserClick());
+  EXPECT_EQ(form_->EditStatusBar->Text(), note);
+  EXPECT_EQ(form_->EditStatusBar->Color(), clRed);
+  EXPECT_EQ(form_->State().XmlErrorLatch, XML_CANNOT_OPEN_FOR_WRITING);
+  const std::string trace = form_->RichEditDebug->Text();
+  EXPECT_NE(trace.find("NOTE: config file: Error: unable to open file for writing"),
+            std::string::npos);
+
+  // The second failure is silent: the latch already holds an error.
+  form_->Shell().ShowStatus("", clWhite);
+  ASSERT_TRUE(form_->Speichernunter->UserClick());
+  EXPECT_EQ(form_->EditStatusBar->Text(), "");
+  EXPECT_EQ(form_->RichEditDebug->Text(), trace);
+
+  // A language load sets the latch to its own result; after a good one the next
+  // failure is reported again.
+  form_->Englisch1->Click();
+  EXPECT_EQ(form_->State().XmlErrorLatch, XML_OK);
+  EXPECT_EQ(form_->ConfigFiles().Save(unwritable), XML_CANNOT_OPEN_FOR_WRITING);
+  EXPECT_EQ(form_->EditStatusBar->Text(), note);
+  EXPECT_FALSE(std::filesystem::exists(Path("no_such_folder")));
+}
+
+TEST_F(ConfigCommands, ASaveThatCannotFinishKeepsThePreviousFile) {
+  const std::string path = Path("config.xml");
+  const std::string previous = ConfigFile("\t<pin value=\"1111\"/>\n");
+  dir_.Write("config.xml", previous);
+  // The file-size limit stands in for a full disk.
+  rlimit saved {};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 200;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const TXmlResultCode code = form_->ConfigFiles().Save(path);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(code, XML_CANNOT_WRITE);
+  EXPECT_EQ(ReadFile(path), previous);
+  EXPECT_EQ(form_->EditStatusBar->Text(), " NOTE: config file: Error: cannot write into file");
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_.Path())) ++files;
+  EXPECT_EQ(files, 2);  // languages.xml and config.xml, no temporary left behind
+}
+
+TEST_F(ConfigCommands, ACancelledOrVanishedFileLoadsNothing) {
+  form_->EditPin->SetText("1234");
+  const std::string vanished = Path("gone.xml");
+  dialogs_.fileAnswers = {std::nullopt, vanished, std::nullopt, vanished};
+  for (TMenuItem* item : {form_->KonfigLaden, form_->KonfigLaden, form_->TemplateLaden,
+                          form_->TemplateLaden}) {
+    ASSERT_TRUE(item->UserClick());
+  }
+  EXPECT_EQ(dialogs_.fileDialogs, 4);
+  EXPECT_EQ(dialogs_.fileDialogsShown.front().first, "OpenDialogConfig");
+  EXPECT_EQ(form_->EditPin->Text(), "1234");
+  EXPECT_EQ(form_->EditStatusBar->Text().find("NOTE"), std::string::npos);
+}
+
+// A file from the field is outside input: whatever it holds, nothing is applied from
+// a file that does not parse, the technician is told why, and the steps that do not
+// depend on the file still run.
+TEST_F(ConfigCommands, AFileThatDoesNotParseIsReportedAndAppliesNothing) {
+  const std::string deep = std::string(100000, '<') + "wurzelKAVELIN>";
+  std::string nested = "<wurzelKAVELIN>";
+  for (int i = 0; i < 5000; ++i) nested += "<a>";
+  for (int i = 0; i < 5000; ++i) nested += "</a>";
+  nested += "</wurzelKAVELIN>";
+  struct BadFile {
+    const char* title;
+    std::string bytes;
+    const char* status;
+  };
+  const BadFile cases[] = {
+      {"empty", "", "Error: No XML data"},
+      {"truncated", "<wurzelKAVELIN><pin value=\"9\"/>", "Error: Unmatched end tag"},
+      {"another root", "<config><pin value=\"9\"/></config>", "Error: First Tag not found"},
+      {"broken tag", "<wurzelKAVELIN><pin value=9/></wurzelKAVELIN>", "Error: Unexpected token found"},
+      {"unknown entity", "<wurzelKAVELIN><pin value=\"&nbsp;\"/></wurzelKAVELIN>",
+       "Error: Unknown character entity"},
+      {"broken UTF-8", "<wurzelKAVELIN><pin value=\"\xC3\x28\"/></wurzelKAVELIN>",
+       "Error: unable to convert between WideChar and MultiByte chars"},
+      {"garbage start", deep, "Error: Missing start tag name"},
+      {"nested too deep", nested, "Error: Unexpected token found"},
+  };
+  for (const BadFile& bad : cases) {
+    SCOPED_TRACE(bad.title);
+    form_->EditPin->SetText("1234");
+    form_->EditOptionsMorvan->SetText("0004");
+    form_->CheckBoxHospitalKavoSoS->SetChecked(false);
+    form_->ButtonOffHook_W->SetEnabled(false);
+    form_->ButtonShocksMorvan_W->SetEnabled(false);
+    dialogs_.fileAnswers = {Write("bad.xml", bad.bytes)};
+    ASSERT_TRUE(form_->TemplateLaden->UserClick());
+    EXPECT_EQ(form_->EditPin->Text(), "1234");
+    EXPECT_EQ(form_->EditStatusBar->Text(), std::string(" NOTE: config file: ") + bad.status);
+    EXPECT_EQ(form_->EditStatusBar->Color(), clRed);
+    // The options step and the two write buttons do not depend on the file.
+    EXPECT_TRUE(form_->CheckBoxHospitalKavoSoS->Checked());
+    EXPECT_TRUE(form_->ButtonOffHook_W->Enabled());
+    EXPECT_TRUE(form_->ButtonShocksMorvan_W->Enabled());
+  }
+  // A load does not examine the result either: it is never latched.
+  EXPECT_EQ(form_->State().XmlErrorLatch, XML_OK);
+}
+
+TEST_F(ConfigCommands, AFileTooLargeToHoldIsRefusedBeforeItIsRead) {
+  const std::string path = Path("huge.xml");
+  {
+    std::ofstream(path, std::ios::binary) << "<wurzelKAVELIN>";
+  }
+  std::filesystem::resize_file(path, 65ull * 1024 * 1024);  // sparse: costs no disk
+  form_->EditPin->SetText("1234");
+  const XmlResult result = form_->ConfigFiles().Load(path);
+  EXPECT_EQ(result.code, XML_NO_DATA);
+  EXPECT_EQ(form_->EditPin->Text(), "1234");
+  EXPECT_EQ(form_->EditStatusBar->Text(), " NOTE: config file: Error: No XML data");
+}
+
+TEST_F(ConfigCommands, ALoadRunsTheEditorsOwnChangeHandling) {
+  ASSERT_TRUE(form_->SpeedButtonStart->SetDown(true));
+  form_->ButtonAc_W->SetEnabled(false);
+  form_->ButtonAlarmNr_W->SetEnabled(false);
+  dialogs_.fileAnswers = {Write("handset.xml", ConfigFile("<ac value=\"12345678\"/>"
+                                                          "<alarmnr value=\"0815\"/>"
+                                                          "<lsvol value=\"5\"/>"))};
+  ASSERT_TRUE(form_->KonfigLaden->UserClick());
+  EXPECT_EQ(form_->EditAc->Text(), "12345678");
+  // The edits' change handling offers their writes and moves their bars, as after
+  // the technician's own typing.
+  EXPECT_TRUE(form_->ButtonAc_W->Enabled());
+  EXPECT_EQ(form_->ScrollBarLSVol->Position(), 4);  // volume 5 is the bar's fifth step
+  EXPECT_EQ(form_->EditStatusBar->Text().find("NOTE"), std::string::npos);
+}
+
+}  // namespace
