@@ -32,15 +32,40 @@ std::string ValueOf(const TMainControls& c, const TConfigControl& control) {
 // Puts a file's value into the control, by program, so that the control's own change
 // or click handling runs as after the technician's input (a list's selection runs
 // none). A flag is set only by exactly "true".
+//
+// A value that the control already shows runs the same handling as a changed one:
+// the editors may show a value the handset does not hold (after a factory reset, or
+// with another handset in the cradle), and write all has to write what the file
+// holds, not only what differs from the editors.
 void ApplyValue(TMainControls& c, const TConfigControl& control, const std::string& value) {
   struct Visitor {
     TMainControls& c;
     const std::string& value;
     void operator()(std::monostate) const {}
-    void operator()(TEdit* TMainControls::*edit) const { (c.*edit)->SetText(value); }
-    void operator()(TCheckBox* TMainControls::*box) const { (c.*box)->SetChecked(value == "true"); }
-    void operator()(TRadioButton* TMainControls::*button) const {
-      (c.*button)->SetChecked(value == "true");
+    void operator()(TEdit* TMainControls::*member) const {
+      TEdit* edit = c.*member;
+      if (edit->Text() == value) {
+        FireEvent(edit->OnChange, edit);
+      } else {
+        edit->SetText(value);
+      }
+    }
+    void operator()(TCheckBox* TMainControls::*member) const {
+      TCheckBox* box = c.*member;
+      if (box->Checked() == (value == "true")) {
+        FireEvent(box->OnClick, box);
+      } else {
+        box->SetChecked(value == "true");
+      }
+    }
+    void operator()(TRadioButton* TMainControls::*member) const {
+      // Unchecking by program runs nothing, changed or not.
+      TRadioButton* button = c.*member;
+      if (button->Checked() && value == "true") {
+        FireEvent(button->OnClick, button);
+      } else {
+        button->SetChecked(value == "true");
+      }
     }
     void operator()(TComboBox* TMainControls::*list) const {
       (c.*list)->SetItemIndex(static_cast<int>(editor_rules::ReadNumber(value)));

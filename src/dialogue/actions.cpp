@@ -229,7 +229,10 @@ void TActions::WriteAllStep() {
   for (const Write& write : writes) {
     if (write.button && write.button->Enabled()) {
       (this->*write.action)(write.button);
-      return;
+      // Its answer continues the run. A write that sent nothing (an unchanged
+      // feature pack, the dial pause of the Vyx layout) has no answer to wait for:
+      // the run goes on with the next marked value instead of stalling.
+      if (state_.LinkState != TLinkState::Ready || state_.WriteAllBudget <= 0) return;
     }
   }
   state_.WriteAllBudget = 0;

@@ -124,7 +124,10 @@ TMaybeField InRange(long long value, unsigned long max) {
 }
 
 // The decimal value of `text`, at most `max`.
+// A decimal text as the editors show it: the answers right-align numbers with
+// leading blanks ("%3ld"), so those are skipped; anything else makes it no number.
 TMaybeField Decimal(std::string_view text, unsigned long max) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   const auto value = ReadUnsigned(text, 10, max);
   if (!value) return std::nullopt;
   return TPatternField(static_cast<unsigned long>(*value));

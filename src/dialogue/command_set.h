@@ -202,7 +202,8 @@ std::optional<std::string> TramvekoProtocolWrite(bool protocolOn, int baseStatio
 
 /// {'c 66 2b %04x %04x'0dh 0ah}: the range threshold text read as decimal, or 0 when
 /// the range alarm is off (the text is then not read); the RSSI threshold text read as
-/// decimal. Each at most 0xFFFF; nothing for an empty or non-decimal text that is read.
+/// decimal. Each at most 0xFFFF; leading blanks (as the range answer shows the
+/// numbers) are skipped; nothing for an empty or non-decimal text that is read.
 std::optional<std::string> RangeWrite(bool rangeOff, std::string_view thresholdText,
                                       std::string_view rssiText);
 
@@ -232,7 +233,7 @@ std::optional<std::string> AudioWrite(const TAudioSettings& audio);
 std::optional<std::string> AccessCodeWrite(std::string_view digits, bool factory);
 
 /// {'c 66 35 000%1x 00%02x'0dh 0ah}: the off-hook mode (0 to 3); the on-hook time text
-/// read as decimal (0 to 0xFF).
+/// read as decimal (0 to 0xFF, leading blanks skipped).
 std::optional<std::string> OffHookWrite(int mode, std::string_view onHookTimeText);
 
 /// {'c 66 38 000%1x %02x'0dh 0ah}: 1 when confirmation is on, else 0;

@@ -239,7 +239,11 @@ bool TDialogueTick::RunAnswerHandler(const std::string& line) {
       return EndOfConnection();
     case command_set::kFactoryResetHandler:
       if (state_.LinkState == TLinkState::Ready) {
+        // The reset emptied the editors (layout reset) and changed the handset: read it
+        // all again, from its identity on, so that the window shows what it now holds
+        // and a later write all starts from the handset's own settings.
         link_.SendWithState(TCommandId::IdentityRead);
+        state_.ReadAllStep = 1;
       } else {
         TraceWithoutDecoding("State");
       }

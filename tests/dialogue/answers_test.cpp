@@ -238,17 +238,27 @@ TEST_F(WithHandset, AHandsetResetThatIsNotAnsweredIsFollowedByAnIdentityRead) {
   EXPECT_NE(std::find(commands_.begin(), commands_.end(), "c 34\r\n"), commands_.end());
 }
 
-TEST_F(WithHandset, AFactoryResetIsFollowedByAnIdentityRead) {
+TEST_F(WithHandset, AFactoryResetIsFollowedByAReadOfTheWholeHandset) {
   Use("vyx");
   ASSERT_GT(ConnectAndReadAll(), 0);
+  const std::string pin = form_->EditPin->Text();
+  ASSERT_TRUE(form_->EditNiveau->Enabled());
   form_->EditPin->SetText("1111");
   commands_.clear();
   form_->ButtonTagFactoryRes->Click();
   EXPECT_EQ(form_->EditPin->Text(), "") << "the layout reset comes first";
+  EXPECT_FALSE(form_->EditNiveau->Enabled());
   Deliver();
   EXPECT_EQ(commands_.back(), "c 126 d 0 0\r\n");
   Settle();
   EXPECT_NE(std::find(commands_.begin(), commands_.end(), "c 34\r\n"), commands_.end());
+  // The whole read runs again: the editors show the handset, and the editors its
+  // features need are back.
+  EXPECT_NE(std::find(commands_.begin(), commands_.end(), "c 67 33\r\n"), commands_.end());
+  EXPECT_NE(std::find(commands_.begin(), commands_.end(), "c 67 39\r\n"), commands_.end());
+  EXPECT_EQ(form_->State().ReadAllStep, 0);
+  EXPECT_EQ(form_->EditPin->Text(), pin);
+  EXPECT_TRUE(form_->EditNiveau->Enabled());
 }
 
 TEST_F(WithHandset, TheManualCommandSendsExactlyWhatWasTypedAndShowsTheAnswer) {

@@ -310,6 +310,12 @@ std::vector<BuildCase> BuildCases() {
        std::nullopt},
       {"range empty RSSI", Id::RangeWrite, [] { return RangeWrite(true, "1", ""); },
        std::nullopt},
+      {"range as its answer shows it", Id::RangeWrite,
+       [] { return RangeWrite(false, " 77", "20"); }, "{'c 66 2b 004d 0014'0dh 0ah}"},
+      {"range only blanks", Id::RangeWrite, [] { return RangeWrite(false, "   ", "1"); },
+       std::nullopt},
+      {"range trailing blank", Id::RangeWrite, [] { return RangeWrite(false, "77 ", "1"); },
+       std::nullopt},
 
       {"DTMF", Id::TramvekoDtmfWrite, [] { return TramvekoDtmfWrite(60, 300, 7); },
        "{'c 66 2c 061e 7'0dh 0ah}"},

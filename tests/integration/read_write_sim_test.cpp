@@ -246,6 +246,53 @@ TEST_F(OverTheLine, WhatIsTypedInEachGroupIsWhatTheHandsetHoldsAfterAReconnectio
             std::string(form_->CheckBoxAlarmNr->Checked() ? "C" : "D") + "030 1C");
 }
 
+// A handset configured, read and saved; factory-reset; the file loaded and written
+// with write all: the handset holds its configuration again.
+TEST_F(OverTheLine, ASavedConfigurationWrittenBackRestoresAFactoryResetHandset) {
+  Start("vyx");
+  ConnectAndReadAll();
+  form_->EditAc->SetText("2468");
+  form_->EditPin->SetText("1357");
+  form_->EditAlarmNr->SetText("0301*5");
+  form_->EditBusyNoTwo->SetText("4711");
+  form_->ComboBoxRingType->SetItemIndex(2);
+  form_->ButtonGroupRing_W->SetEnabled(true);
+  form_->ScrollBarLSVol->SetPosition(5);
+  form_->CheckBoxQuickAlarm->SetChecked(true);
+  form_->EditRangeAl->SetText("77");
+  form_->ButtonAll_W->Click();
+  ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(15))) << Trace();
+  const std::map<std::string, std::string> configured = ReadState(stateFile_);
+
+  form_->ButtonAll_R->Click();
+  ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(15))) << Trace();
+  const std::string file = (dir_.Path() / "handset.xml").string();
+  ASSERT_EQ(form_->ConfigFiles().Save(file), XML_OK);
+
+  form_->ButtonTagFactoryRes->Click();
+  ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(15))) << Trace();
+  const std::map<std::string, std::string> reset = ReadState(stateFile_);
+  ASSERT_NE(reset, configured) << "the factory reset changed nothing";
+
+  EXPECT_EQ(form_->ConfigFiles().Load(file).code, XML_OK);
+  form_->ButtonAll_W->Click();
+  ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(20))) << Trace();
+  form_->ButtonAll_R->Click();
+  ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(15))) << Trace();
+
+  const std::map<std::string, std::string> restored = ReadState(stateFile_);
+  for (const auto& [key, value] : configured) {
+    EXPECT_EQ(restored.count(key) ? restored.at(key) : "(none)", value) << key;
+  }
+  EXPECT_EQ(restored.size(), configured.size());
+  // What was read back is what was saved.
+  const std::string again = (dir_.Path() / "again.xml").string();
+  ASSERT_EQ(form_->ConfigFiles().Save(again), XML_OK);
+  std::ifstream first(file), second(again);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}),
+            std::string(std::istreambuf_iterator<char>(first), {}));
+}
+
 TEST_F(OverTheLine, WithoutAShockRegisterReadAllGoesOnWithTheBusyNumbers) {
   Start("limited");
   ConnectAndReadAll();
