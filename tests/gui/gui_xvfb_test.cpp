@@ -17,6 +17,8 @@
 // The program's headers before Xlib's, whose macros (Status, None, ...) would rename
 // the program's own members.
 #include "app/app_test_support.h"
+#include "app/simulated_handset.h"
+#include "integration/sim_state.h"
 #include "app/form_main.h"
 #include "gui-qt/qt_clock.h"
 #include "gui-qt/qt_dialogs.h"
@@ -25,7 +27,9 @@
 #include <signal.h>
 
 #include <QDir>
+#include <QFileDialog>
 #include <QTabWidget>
+#include <QTimer>
 #include <fstream>
 #include <sstream>
 
@@ -73,6 +77,14 @@ struct XTest {
     const unsigned int code = XKeysymToKeycode(display, symbol);
     key(display, code, True, 0);
     key(display, code, False, 0);
+    XFlush(display);
+  }
+  /// A key with Ctrl held, as a shortcut is typed.
+  void TypeWithControl(KeySym symbol) {
+    const unsigned int control = XKeysymToKeycode(display, XK_Control_L);
+    key(display, control, True, 0);
+    Type(symbol);
+    key(display, control, False, 0);
     XFlush(display);
   }
 };
@@ -283,6 +295,99 @@ TEST_F(XvfbDialogue, EveryPageShowsTheHandsetsValuesAndAWrittenValueComesBack) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && !form.EditPin->Text().empty(); }, 20000))
       << form.RichEditDebug->Text();
   EXPECT_EQ(form.EditPin->Text(), "4711");
+}
+
+// Answers the next file dialog the window opens: records the file name it proposes
+// and chooses path. Polls, because the dialog runs its own event loop.
+void AnswerNextFileDialog(const QString& path, QString* proposed) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, path, proposed] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    if (proposed) *proposed = dialog->selectedFiles().value(0);
+    // Typed into the name field, as the technician would.
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name) name->setText(path);
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+  });
+  poll->start(50);
+}
+
+// The configuration menu through the window: a handset configured and read, saved
+// with Ctrl+S and the window's own file dialog, factory-reset, the file loaded with
+// Ctrl+K and written with a click on "Write all": the simulated handset's state file
+// is back to what it was.
+TEST_F(XvfbDialogue, ASavedConfigurationRestoresAFactoryResetHandsetThroughTheWindow) {
+  const std::filesystem::path stateFile = dir.Path() / "handset.state";
+  TSimulatedHandset handset;
+  ASSERT_TRUE(handset.Start(std::string(KAVO_BINARY_DIR) + "/src/sim/kavo-handset-sim",
+                            {"--profile", "vyx", "--state-file", stateFile.string()},
+                            "Silabser-sim"))
+      << handset.Error();
+  SimulatedWindow window({"ADVANCED", "EN"});
+  window.dialogs.SetNativeFileDialogs(false);
+  TFormMain& form = *window.form;
+  TQtView& view = *window.view;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 10000));
+  QTest::qWait(200);
+  const auto click = [&](const char* name) {
+    QWidget* widget = view.WidgetOf(name);
+    xtest.Click(widget->mapToGlobal(widget->rect().center()));
+  };
+  const auto idle = [&] { return window.Idle(); };
+  // A shortcut reaches the window that has the keyboard focus (a click on the logo
+  // gives it; a text edit would take some Ctrl keys for itself).
+  const auto typeShortcut = [&](KeySym key) {
+    click("Image1");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.isActiveWindow(); }, 5000));
+    xtest.TypeWithControl(key);
+  };
+  click("SpeedButtonStart");
+  ASSERT_TRUE(QTest::qWaitFor(idle, 20000)) << form.RichEditDebug->Text();
+
+  // Configure the handset.
+  form.EditAc->SetText("2468");
+  form.EditAlarmNr->SetText("0301*5");
+  form.ScrollBarLSVol->SetPosition(5);
+  form.CheckBoxQuickAlarm->SetChecked(true);
+  form.EditRangeAl->SetText("77");
+  view.Refresh();
+  click("ButtonAll_W");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form.ButtonAc_W->Enabled() && idle(); }, 15000))
+      << form.RichEditDebug->Text();
+  const std::map<std::string, std::string> configured = ReadSimulatorState(stateFile);
+  ASSERT_FALSE(configured.empty());
+
+  // Save with Ctrl+S: the dialog proposes the handset's serial number.
+  const QString file = QString::fromStdString((dir.Path() / "ward7.xml").string());
+  QString proposed;
+  AnswerNextFileDialog(file, &proposed);
+  typeShortcut(XK_s);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(file); }, 10000))
+      << form.SaveDialogConfig->FileName();
+  EXPECT_TRUE(proposed.endsWith(QString::fromStdString(
+      TConfigFiles::ProposedFileName(form.State().IdentifiedSerialNumber))))
+      << proposed.toStdString();
+
+  form.ButtonTagFactoryRes->Click();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.State().ReadAllStep != 0; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor(idle, 20000)) << form.RichEditDebug->Text();
+  ASSERT_NE(ReadSimulatorState(stateFile), configured) << "the factory reset changed nothing";
+
+  // Load with Ctrl+K, then write all.
+  AnswerNextFileDialog(file, nullptr);
+  typeShortcut(XK_k);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.EditAc->Text() == "2468"; }, 10000))
+      << form.EditAc->Text() << " " << form.EditStatusBar->Text();
+  QTest::qWait(200);
+  view.grab().save(shots + "/config_loaded.png");
+  click("ButtonAll_W");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.State().WriteAllBudget != 0 || !idle(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor(idle, 20000)) << form.RichEditDebug->Text();
+  EXPECT_EQ(ReadSimulatorState(stateFile), configured);
+  view.grab().save(shots + "/config_written.png");
 }
 
 // Finds a mapped top-level window of the given class below root.

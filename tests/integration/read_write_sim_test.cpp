@@ -17,6 +17,7 @@
 #include "app/app_test_support.h"
 #include "app/simulated_handset.h"
 #include "real_time_ticks.h"
+#include "sim_state.h"
 
 namespace {
 
@@ -24,19 +25,6 @@ const std::string kSimulator = std::string(KAVO_BINARY_DIR) + "/src/sim/kavo-han
 
 bool Has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
-}
-
-// The simulator's state file as key -> value.
-std::map<std::string, std::string> ReadState(const std::filesystem::path& file) {
-  std::map<std::string, std::string> state;
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    const std::size_t eq = line.find(" = ");
-    if (line.empty() || line[0] == '#' || eq == std::string::npos) continue;
-    state[line.substr(0, eq)] = line.substr(eq + 3);
-  }
-  return state;
 }
 
 class OverTheLine : public ::testing::Test {
@@ -103,7 +91,7 @@ TEST_P(ReadAllOverTheLine, FillsTheEditorsWithTheHandsetsValues) {
   EXPECT_LE(ticks, 35) << "the handset-lost time-out ends a run at 46 ticks";
   RecordProperty("read_all_ticks", ticks);
 
-  const std::map<std::string, std::string> state = ReadState(stateFile_);
+  const std::map<std::string, std::string> state = ReadSimulatorState(stateFile_);
   ASSERT_FALSE(state.empty());
   EXPECT_EQ(form_->EditFeaturePack->Text(), state.at("feature_pack"));
   if (state.at("park") == "none") {
@@ -166,7 +154,7 @@ TEST_F(OverTheLine, ALowVoltageHandsetsBatteryIsJudgedByItsTable) {
 TEST_F(OverTheLine, WriteAllWritesExactlyThePinAndTheRingThenReadAllReadsThemBack) {
   Start("vyx");
   ConnectAndReadAll();
-  const std::map<std::string, std::string> before = ReadState(stateFile_);
+  const std::map<std::string, std::string> before = ReadSimulatorState(stateFile_);
   const std::size_t traceBefore = Trace().size();
 
   form_->EditPin->SetText("4711");
@@ -176,7 +164,7 @@ TEST_F(OverTheLine, WriteAllWritesExactlyThePinAndTheRingThenReadAllReadsThemBac
   ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(10))) << Trace();
 
   // The handset holds exactly the two changes.
-  const std::map<std::string, std::string> after = ReadState(stateFile_);
+  const std::map<std::string, std::string> after = ReadSimulatorState(stateFile_);
   std::map<std::string, std::string> changed;
   for (const auto& [key, value] : after) {
     if (!before.count(key) || before.at(key) != value) changed[key] = value;
@@ -239,7 +227,7 @@ TEST_F(OverTheLine, WhatIsTypedInEachGroupIsWhatTheHandsetHoldsAfterAReconnectio
   EXPECT_EQ(form_->EditLsVol->Text(), loudspeaker);
   EXPECT_TRUE(form_->CheckBoxQuickAlarm->Checked());
   EXPECT_EQ(std::stol(form_->EditRangeAl->Text()), 77);
-  const std::map<std::string, std::string> state = ReadState(stateFile_);
+  const std::map<std::string, std::string> state = ReadSimulatorState(stateFile_);
   EXPECT_EQ(state.at("register_2B").substr(0, 4), "004D");
   // The first nibble is the alarm-number flag ("C" on, "D" off), then the digits.
   EXPECT_EQ(state.at("alarm_number").substr(0, 7),
@@ -262,7 +250,7 @@ TEST_F(OverTheLine, ASavedConfigurationWrittenBackRestoresAFactoryResetHandset) 
   form_->EditRangeAl->SetText("77");
   form_->ButtonAll_W->Click();
   ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(15))) << Trace();
-  const std::map<std::string, std::string> configured = ReadState(stateFile_);
+  const std::map<std::string, std::string> configured = ReadSimulatorState(stateFile_);
 
   form_->ButtonAll_R->Click();
   ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(15))) << Trace();
@@ -271,7 +259,7 @@ TEST_F(OverTheLine, ASavedConfigurationWrittenBackRestoresAFactoryResetHandset) 
 
   form_->ButtonTagFactoryRes->Click();
   ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(15))) << Trace();
-  const std::map<std::string, std::string> reset = ReadState(stateFile_);
+  const std::map<std::string, std::string> reset = ReadSimulatorState(stateFile_);
   ASSERT_NE(reset, configured) << "the factory reset changed nothing";
 
   EXPECT_EQ(form_->ConfigFiles().Load(file).code, XML_OK);
@@ -280,7 +268,7 @@ TEST_F(OverTheLine, ASavedConfigurationWrittenBackRestoresAFactoryResetHandset) 
   form_->ButtonAll_R->Click();
   ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(15))) << Trace();
 
-  const std::map<std::string, std::string> restored = ReadState(stateFile_);
+  const std::map<std::string, std::string> restored = ReadSimulatorState(stateFile_);
   for (const auto& [key, value] : configured) {
     EXPECT_EQ(restored.count(key) ? restored.at(key) : "(none)", value) << key;
   }
