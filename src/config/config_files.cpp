@@ -159,6 +159,10 @@ XmlResult TConfigFiles::Apply(const std::string& path, TApply mode) {
   // run. The technician is told, so that an unreadable file is not taken for loaded.
   if (root.IsEmpty()) ReportFileError(result.code);
 
+  // The editors take the file's values as they are: no editor's rule changes another
+  // setting meanwhile (a time bar choosing a sensor mode, a sensor switching the
+  // hospital option off), so what the file holds is what write all writes.
+  const TFillingEditors filling(state_);
   for (const TLoadStep& step : LoadSteps()) {
     switch (step.kind) {
       case TLoadStep::Kind::Element:

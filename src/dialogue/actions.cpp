@@ -1,5 +1,6 @@
 #include "dialogue/actions.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "dialogue/command_fields.h"
@@ -64,11 +65,12 @@ void TActions::SendWrite(const std::optional<std::string>& command, TCommandId i
     link_.SendWithState(*command, command_set::CommandHandler(id));
     return;
   }
-  // The editors' value does not fit the handset's field: nothing half-made is sent;
-  // the write marker stays, and a write-all run stops here.
+  // The editors' value does not fit the handset's field: nothing half-made is sent and
+  // the write marker stays. A write-all run goes on with the other marked values and
+  // reports this at its end instead of "done".
   trace_.AppendTrace(trace_.Stamp() + ">: not sent, the value does not fit: " +
                      std::string(command_set::FindCommand(id)->text) + "\n");
-  state_.WriteAllBudget = 0;
+  if (state_.WriteAllBudget > 0) state_.WriteRefused = true;
   state_.ReadChain = false;
   state_.WriteChain = false;
   shell_.ShowStatus(language_.Text(text_key::labelNotWritable), clRed);
@@ -198,6 +200,7 @@ void TActions::ButtonAll_WClick(TComponent*) {
   state_.TickCounter = 0;
   state_.ReadAllStep = 0;
   state_.WriteAllBudget = kWriteAllBudget;
+  refusedInRun_.clear();
   WriteAllStep();
 }
 
@@ -227,13 +230,18 @@ void TActions::WriteAllStep() {
       {c_.ButtonDialPause_W, &TActions::ButtonDialPause_WClick},
   };
   for (const Write& write : writes) {
-    if (write.button && write.button->Enabled()) {
-      (this->*write.action)(write.button);
-      // Its answer continues the run. A write that sent nothing (an unchanged
-      // feature pack, the dial pause of the Vyx layout) has no answer to wait for:
-      // the run goes on with the next marked value instead of stalling.
-      if (state_.LinkState != TLinkState::Ready || state_.WriteAllBudget <= 0) return;
+    if (!write.button || !write.button->Enabled()) continue;
+    if (std::find(refusedInRun_.begin(), refusedInRun_.end(), write.button) !=
+        refusedInRun_.end()) {
+      continue;
     }
+    const bool refusedBefore = state_.WriteRefused;
+    (this->*write.action)(write.button);
+    if (state_.WriteRefused && !refusedBefore) refusedInRun_.push_back(write.button);
+    // Its answer continues the run. A write that sent nothing (an unchanged feature
+    // pack, the dial pause of the Vyx layout, a value that does not fit) has no answer
+    // to wait for: the run goes on with the next marked value instead of stalling.
+    if (state_.LinkState != TLinkState::Ready || state_.WriteAllBudget <= 0) return;
   }
   state_.WriteAllBudget = 0;
   TButton* busy = vyx ? c_.ButtonBusyNoVyx_W : c_.ButtonBusyNo_W;

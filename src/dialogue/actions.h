@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "dialogue/command_set.h"
 #include "dialogue/dialogue_part.h"
@@ -85,10 +86,13 @@ public:
 
 private:
   /// Sends a write built from the editors; a value that cannot be encoded sends
-  /// nothing, keeps the write marker and ends a write-all run, and the status line
-  /// says so.
+  /// nothing and keeps the write marker, and the status line says so (at the end of a
+  /// write-all run, which goes on with the other marked values).
   void SendWrite(const std::optional<std::string>& command, command_set::TCommandId id);
   void FactoryReset(command_set::TCommandId reset);
+
+  /// The marked writes of the running write-all run whose values could not be sent.
+  std::vector<TButton*> refusedInRun_;
 
 };
 

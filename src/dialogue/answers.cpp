@@ -752,15 +752,21 @@ bool TAnswers::Phrase(const TAnswerLine& line) {
                                                                           : text_key::labelStatus9));
     } else {
       c_.EditPhrase->SetText(Format("%ld", phrase));
-      DisableRW(c_.ButtonPhrase_R, c_.ButtonPhrase_W);
     }
+    // The handset's phrase is what the window now knows: nothing is left to write. (The
+    // layout reset leaves the phrase write marked; in the Vyx layout, whose page shows
+    // the phrase as a language, write all would otherwise write the standard page's
+    // empty phrase over the handset's.)
+    DisableRW(c_.ButtonPhrase_R, c_.ButtonPhrase_W);
   } else if (line.NotSupported()) {
     // No voice announcements.
     TLabel* label = vyx ? c_.LabelPhraseVyx : c_.LabelPhrase;
     label->SetEnabled(false);
     label->SetHint(language_.Text(text_key::labelStatus9));
     (vyx ? c_.EditPhraseVyx : c_.EditPhrase)->SetEnabled(false);
-    if (!vyx) DisableRW(c_.ButtonPhrase_R, c_.ButtonPhrase_W);
+    // A handset without the phrase takes no phrase write in either layout (else write
+    // all would send it again and again until its budget ran out).
+    DisableRW(c_.ButtonPhrase_R, c_.ButtonPhrase_W);
     for (TCheckBox* box : {c_.CheckBoxPersonalAlarmKV, c_.CheckBoxMicDelay, c_.CheckBoxQuickAlarm}) {
       box->SetEnabled(false);
     }

@@ -210,6 +210,8 @@ std::optional<std::string> FeaturePackWrite(long value) {
 }
 
 std::optional<std::string> SariWrite(bool sariOff, std::string_view octalDigits) {
+  // The handset keeps no value for a SARI that is off.
+  if (sariOff && octalDigits.empty()) octalDigits = "0";
   const auto sari = ReadUnsigned(octalDigits, 8, kSariMax);
   if (!sari) return std::nullopt;
   return Fill(Id::SariWrite, {TPatternField(std::string(sariOff ? "1" : "0")),

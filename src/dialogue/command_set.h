@@ -162,7 +162,9 @@ std::optional<std::string> FeaturePackWrite(long value);
 
 /// {'c 127 %c %04x %04x'0dh 0ah}: "1" when SARI is switched off, else "0"; then of the
 /// SARI value v, given as its octal digits, v >> 18 and the low 16 bits of v / 4.
-/// Nothing for an empty text, a character that is not octal, or v >> 18 above 0xFFFF.
+/// A switched-off SARI without digits (a handset that has none) is written with v = 0.
+/// Nothing for an empty text of a SARI that is on, a character that is not octal, or
+/// v >> 18 above 0xFFFF.
 std::optional<std::string> SariWrite(bool sariOff, std::string_view octalDigits);
 
 /// {'c 69 %s'0dh 0ah} with `AlarmNumberString`.

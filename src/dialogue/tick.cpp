@@ -219,8 +219,13 @@ void TDialogueTick::Drain() {
       state_.AnswerHandler = 0;
       state_.TickCounter = 0;
       if (state_.LinkState == TLinkState::Ready) {
-        shell_.ShowStatus(language_.Text(text_key::labelStatus14), clLime);
+        if (state_.WriteRefused) {
+          shell_.ShowStatus(language_.Text(text_key::labelNotWritable), clRed);
+        } else {
+          shell_.ShowStatus(language_.Text(text_key::labelStatus14), clLime);
+        }
       }
+      state_.WriteRefused = false;
     }
   }
 }
@@ -250,14 +255,7 @@ bool TDialogueTick::RunAnswerHandler(const std::string& line) {
       return false;
     default:
       if (TAnswers::Decodes(state_.AnswerHandler)) {
-        // Cleared again however the answer handler ends.
-        struct Filling {
-          bool& flag;
-          explicit Filling(bool& f) : flag(f) { flag = true; }
-          ~Filling() { flag = false; }
-          Filling(const Filling&) = delete;
-          Filling& operator=(const Filling&) = delete;
-        } filling(state_.FillingFromAnswer);
+        const TFillingEditors filling(state_);
         return answers_.Run(state_.AnswerHandler, line);
       }
       TraceWithoutDecoding("state");

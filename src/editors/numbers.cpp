@@ -123,7 +123,9 @@ void TNumberEditors::ScrollBarBusyTimerChange(TComponent*) {
 void TNumberEditors::CheckBoxConfirmationClick(TComponent*) {
   c_.ButtonBusyNo_R->SetEnabled(true);
   c_.ButtonBusyNo_W->SetEnabled(true);
-  if (c_.CheckBoxConfirmation->Checked()) c_.CheckBoxPersonalAlarmKV->SetChecked(false);
+  if (c_.CheckBoxConfirmation->Checked() && !context_.state.FillingEditors) {
+    c_.CheckBoxPersonalAlarmKV->SetChecked(false);
+  }
 }
 
 // ---- Audio. ----

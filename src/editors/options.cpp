@@ -44,6 +44,11 @@ void TOptionEditors::CheckBoxHospitalChange(TComponent*) {
     if (!c_.CheckBoxPersonalAlarmKV->Enabled()) c_.CheckBoxPersonalAlarmKV->SetEnabled(true);
     return;
   }
+  // Filled in from the handset or a file, the other settings stay as they are given.
+  if (context_.state.FillingEditors) {
+    c_.CheckBoxPersonalAlarmKV->SetEnabled(false);
+    return;
+  }
   c_.CheckBoxShocks1->SetChecked(false);
   c_.CheckBoxShocks2->SetChecked(false);
   c_.CheckBoxHorizontal->SetChecked(false);
@@ -55,7 +60,7 @@ void TOptionEditors::CheckBoxHospitalChange(TComponent*) {
 // The personal alarm excludes the quick alarm and the call confirmation.
 void TOptionEditors::CheckBoxPersonalAlarmChange(TComponent*) {
   MarkMorvanOptions();
-  if (c_.CheckBoxPersonalAlarmKV->Checked()) {
+  if (c_.CheckBoxPersonalAlarmKV->Checked() && !context_.state.FillingEditors) {
     c_.CheckBoxQuickAlarm->SetChecked(false);
     c_.CheckBoxConfirmation->SetChecked(false);
   }
@@ -65,7 +70,9 @@ void TOptionEditors::CheckBoxPersonalAlarmChange(TComponent*) {
 // (phrase edit disabled) takes no write of them.
 void TOptionEditors::CheckBoxQuickAlarmChange(TComponent*) {
   if (c_.EditPhrase->Enabled()) MarkMorvanOptions();
-  if (c_.CheckBoxQuickAlarm->Checked()) c_.CheckBoxPersonalAlarmKV->SetChecked(false);
+  if (c_.CheckBoxQuickAlarm->Checked() && !context_.state.FillingEditors) {
+    c_.CheckBoxPersonalAlarmKV->SetChecked(false);
+  }
 }
 
 void TOptionEditors::CheckBoxMicDelayChange(TComponent*) {
@@ -124,14 +131,15 @@ void TOptionEditors::OfferShockTime() {
 // movement sensors. Unchecking the other box runs its handler, which unchecks this one
 // again in turn: checking one while the other is checked leaves both unchecked.
 void TOptionEditors::ShockModeClick(TCheckBox* own, TCheckBox* other, bool exclusive) {
-  if (other->Checked()) other->SetChecked(false);
+  const bool filling = context_.state.FillingEditors;
+  if (other->Checked() && !filling) other->SetChecked(false);
   if (own->Checked()) {
     OfferShockTime();
-    if (exclusive) {
+    if (exclusive && !filling) {
       c_.CheckBoxHorizontal->SetChecked(false);
       c_.CheckBoxAccelerometer->SetChecked(false);
     }
-    c_.CheckBoxHospitalKavoSoS->SetChecked(false);
+    if (!filling) c_.CheckBoxHospitalKavoSoS->SetChecked(false);
   } else if (!other->Checked()) {
     c_.EditShocksSecMorvan->SetEnabled(false);
     c_.ScrollBarShocksSecMorvan->SetEnabled(false);
@@ -148,8 +156,10 @@ void TOptionEditors::CheckBoxShocks2Click(TComponent*) {
 }
 
 void TOptionEditors::CheckBoxHorizontalClick(TComponent*) {
-  c_.CheckBoxHospitalKavoSoS->SetChecked(false);
-  if (c_.CheckBoxShocks1->Checked()) c_.CheckBoxShocks1->SetChecked(false);
+  if (!context_.state.FillingEditors) {
+    c_.CheckBoxHospitalKavoSoS->SetChecked(false);
+    if (c_.CheckBoxShocks1->Checked()) c_.CheckBoxShocks1->SetChecked(false);
+  }
   if (c_.CheckBoxHorizontal->Checked()) {
     if (c_.EditHorizontalSec->Text().empty()) {
       c_.EditHorizontalSec->SetText(std::to_string(c_.ScrollBarHorizontalSec->Min()));
@@ -165,8 +175,10 @@ void TOptionEditors::CheckBoxHorizontalClick(TComponent*) {
 }
 
 void TOptionEditors::CheckBoxAccelerometerClick(TComponent*) {
-  c_.CheckBoxHospitalKavoSoS->SetChecked(false);
-  if (c_.CheckBoxShocks1->Checked()) c_.CheckBoxShocks1->SetChecked(false);
+  if (!context_.state.FillingEditors) {
+    c_.CheckBoxHospitalKavoSoS->SetChecked(false);
+    if (c_.CheckBoxShocks1->Checked()) c_.CheckBoxShocks1->SetChecked(false);
+  }
   MarkShocks();
 }
 
@@ -180,7 +192,7 @@ void TOptionEditors::ScrollShocksSecChange(TComponent*) {
   // A time chosen without a mode picks mode 2. Not while the dialogue fills the bar from
   // an answer: the handset's own modes follow, and picking one here would switch the
   // hospital mode off behind the technician's back.
-  if (!context_.state.FillingFromAnswer && !c_.CheckBoxShocks1->Checked() &&
+  if (!context_.state.FillingEditors && !c_.CheckBoxShocks1->Checked() &&
       !c_.CheckBoxShocks2->Checked()) {
     c_.CheckBoxShocks2->SetChecked(true);
     c_.CheckBoxHospital->SetChecked(false);
@@ -196,7 +208,7 @@ void TOptionEditors::EditHorizontalSecChange(TComponent*) {
 void TOptionEditors::ScrollBarHorizontalSecChange(TComponent*) {
   c_.EditHorizontalSec->SetText(std::to_string(c_.ScrollBarHorizontalSec->Position()));
   // As with the shock time: a time filled from an answer chooses no sensor.
-  if (!context_.state.FillingFromAnswer && !c_.CheckBoxHorizontal->Checked()) {
+  if (!context_.state.FillingEditors && !c_.CheckBoxHorizontal->Checked()) {
     c_.CheckBoxHorizontal->SetChecked(true);
   }
   MarkShocks();

@@ -83,7 +83,10 @@ void TProtocolEditors::CheckBoxRangeOffClick(TComponent*) {
 }
 
 void TProtocolEditors::EditRangeAlChange(TComponent*) {
-  if (c_.CheckBoxRangeOff->Checked()) c_.CheckBoxRangeOff->SetChecked(false);
+  // A threshold typed switches the range alarm on (0 switches it off). Filled in from
+  // the handset or a file, the off box is given its own value instead.
+  const bool filling = context_.state.FillingEditors;
+  if (c_.CheckBoxRangeOff->Checked() && !filling) c_.CheckBoxRangeOff->SetChecked(false);
   const std::string text = c_.EditRangeAl->Text();
   if (!text.empty()) {
     const std::optional<long> threshold = StrictIntegerOrError(context_, text);
@@ -93,7 +96,7 @@ void TProtocolEditors::EditRangeAlChange(TComponent*) {
       c_.ButtonRangeAl_W->SetEnabled(false);
       return;
     }
-    if (*threshold == 0) {
+    if (*threshold == 0 && !filling) {
       c_.CheckBoxRangeOff->SetChecked(true);
     } else if (*threshold > editor_limits::kRangeAlarmMax) {
       c_.EditRangeAl->SetText(std::to_string(editor_limits::kRangeAlarmMax));

@@ -51,14 +51,37 @@ struct TProgramState {
   std::string LastCommand;
   /// A port was chosen by the port search; while not, the tick searches again.
   bool PortChosen = false;
-  /// The dialogue is filling the editors from a handset's answer: editors keep to the
-  /// values it sets and choose no related setting on their own meanwhile.
-  bool FillingFromAnswer = false;
+  /// The editors are being filled by program, from a handset's answer or from a
+  /// configuration file: each editor keeps to the value it is given, and no editor's
+  /// rules change another setting meanwhile (a rule that excludes one option by another,
+  /// a time that picks a sensor mode). What is filled in is what the handset or the
+  /// file holds; the technician's own clicks run every rule.
+  bool FillingEditors = false;
   /// The firmware answer showed a low-voltage handset.
   bool LowVoltageHandset = false;
+  /// A write of the running write-all run was not sent because its value does not fit
+  /// the handset's field; the end of the run reports that instead of "done".
+  bool WriteRefused = false;
   /// The dial-pause value of the last read; the dial-pause write sends it back unchanged.
   int DialPauseValue = 0;
   /// The one caption the blinking write buttons share: the caption of ButtonAc_W after
   /// each language load, then whichever caption a blink took away.
   std::string SavedWriteCaption;
+};
+
+/// Marks the editors as filled by program (TProgramState::FillingEditors) while it lives;
+/// the mark it found comes back at its end, however the filling ends.
+class TFillingEditors {
+public:
+  explicit TFillingEditors(TProgramState& state)
+      : flag_(state.FillingEditors), previous_(state.FillingEditors) {
+    flag_ = true;
+  }
+  ~TFillingEditors() { flag_ = previous_; }
+  TFillingEditors(const TFillingEditors&) = delete;
+  TFillingEditors& operator=(const TFillingEditors&) = delete;
+
+private:
+  bool& flag_;
+  bool previous_;
 };

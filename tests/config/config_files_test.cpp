@@ -8,6 +8,10 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <random>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "config_test_support.h"
@@ -236,6 +240,63 @@ TEST_F(ConfigCommands, ALoadRunsTheEditorsOwnChangeHandling) {
   EXPECT_TRUE(form_->ButtonAc_W->Enabled());
   EXPECT_EQ(form_->ScrollBarLSVol->Position(), 4);  // volume 5 is the bar's fifth step
   EXPECT_EQ(form_->EditStatusBar->Text().find("NOTE"), std::string::npos);
+}
+
+// The lines of two files that differ, "-" before and "+" after; "" when none does.
+std::string ChangedLines(const std::string& before, const std::string& after) {
+  std::istringstream a(before), b(after);
+  std::string left, right, out;
+  while (true) {
+    const bool more = static_cast<bool>(std::getline(a, left));
+    const bool moreAfter = static_cast<bool>(std::getline(b, right));
+    if (!more && !moreAfter) break;
+    if (left != right) out += "- " + left + "\n+ " + right + "\n";
+    left.clear();
+    right.clear();
+  }
+  return out;
+}
+
+// Random files of valid values, as a save writes them: whatever the editors' rules make
+// of one on loading, saving it, loading that file and saving again gives the same bytes.
+TEST_F(ConfigCommands, SaveLoadSaveGivesTheSameBytesForRandomFiles) {
+  std::mt19937 rng(20261215);
+  const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+  // Numbers and dial strings: what the editors of the file hold.
+  const auto text = [&] {
+    if (pick(0, 1)) return std::to_string(pick(0, 300));
+    static const char kDial[] = "0123456789*#";
+    std::string value;
+    for (int i = pick(0, 12); i > 0; --i) value += kDial[pick(0, 11)];
+    return value;
+  };
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE("file " + std::to_string(round));
+    std::string elements;
+    for (const TConfigElement& element : kConfigElements) {
+      std::string value;
+      switch (element.kind) {
+        case TConfigKind::Flag: value = pick(0, 1) ? "true" : "false"; break;
+        case TConfigKind::Index: value = std::to_string(pick(-1, 3)); break;
+        case TConfigKind::Word: {
+          char word[8];
+          std::snprintf(word, sizeof word, "%04X", pick(0, 0xFFFF));
+          value = word;
+          break;
+        }
+        case TConfigKind::Text: value = pick(0, 1) ? std::to_string(pick(0, 300)) : text(); break;
+      }
+      elements += "\t<" + std::string(element.name) + " value=\"" + value + "\"/>\n";
+    }
+    // Each file into a window as the program starts it, as a technician opens it.
+    form_ = apptest::MakeForm({"advanced"}, &dialogs_);
+    form_->State().VyxLayout = pick(0, 1) == 1;
+    ASSERT_EQ(form_->ConfigFiles().Load(Write("random.xml", ConfigFile(elements))).code, XML_OK);
+    ASSERT_EQ(form_->ConfigFiles().Save(Path("first.xml")), XML_OK);
+    form_->ConfigFiles().Load(Path("first.xml"));
+    ASSERT_EQ(form_->ConfigFiles().Save(Path("second.xml")), XML_OK);
+    ASSERT_EQ(ChangedLines(ReadFile(Path("first.xml")), ReadFile(Path("second.xml"))), "") << ReadFile(Path("random.xml"));
+  }
 }
 
 }  // namespace

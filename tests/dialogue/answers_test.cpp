@@ -30,26 +30,6 @@ protected:
     UseHandset(profile);
     Build(arguments);
   }
-  /// Connects and runs until the read-all run has ended; the ticks from the
-  /// identification to the end of the run.
-  int ConnectAndReadAll() {
-    form_->UserShow();
-    EXPECT_TRUE(form_->SpeedButtonStart->UserClick());
-    int identifiedAt = -1;
-    for (int tick = 0; tick < 300; ++tick) {
-      Step();
-      if (identifiedAt < 0 && form_->State().LinkState != TLinkState::Waking &&
-          form_->State().LinkState != TLinkState::Identifying) {
-        identifiedAt = tick;
-      }
-      if (identifiedAt >= 0 && form_->State().ReadAllStep == 0 &&
-          form_->State().LinkState == TLinkState::Ready && commands_.back().empty()) {
-        return tick - identifiedAt;
-      }
-    }
-    ADD_FAILURE() << "read all did not end\n" << TraceText();
-    return -1;
-  }
   const kavo::sim::RegisterWords& Register(std::uint8_t number) {
     return model_->State().registers.at(number);
   }

@@ -216,6 +216,8 @@ std::vector<BuildCase> BuildCases() {
       {"SARI too large", Id::SariWrite, [] { return SariWrite(false, "200000000000"); },
        std::nullopt},
       {"SARI empty", Id::SariWrite, [] { return SariWrite(false, ""); }, std::nullopt},
+      {"SARI off without a SARI", Id::SariWrite, [] { return SariWrite(true, ""); },
+       "{'c 127 1 0000 0000'0dh 0ah}"},
       {"SARI not octal", Id::SariWrite, [] { return SariWrite(false, "1238"); }, std::nullopt},
 
       {"alarm number", Id::AlarmNumberWrite, [] { return AlarmNumberWrite("0*12#", false); },
