@@ -167,7 +167,8 @@ void TProgrammingSession::Tick(TSessionPhase phase) {
   progress.phase = phase;
   if (s.LinkState == TLinkState::Waking) progress.phase = TSessionPhase::Waking;
   if (s.LinkState == TLinkState::Identifying) progress.phase = TSessionPhase::Identifying;
-  if (Connected() && s.ReadAllStep != 0) progress.phase = TSessionPhase::Reading;
+  const bool connecting = phase == TSessionPhase::Waking || phase == TSessionPhase::Identifying;
+  if (Connected() && (s.ReadAllStep != 0 || connecting)) progress.phase = TSessionPhase::Reading;
   if (Connected() && s.WriteAllBudget != 0) progress.phase = TSessionPhase::Writing;
   progress.readAllStep = s.ReadAllStep;
   progress.writeAllBudget = s.WriteAllBudget;
