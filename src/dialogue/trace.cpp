@@ -65,6 +65,7 @@ std::string TTrace::Stamp() {
 void TTrace::AppendTrace(const std::string& text) {
   c_.RichEditDebug->Append(text);
   if (logFile_) std::fwrite(text.data(), 1, text.size(), logFile_);
+  if (OnTrace) OnTrace(text);
 }
 
 void TTrace::AppendAnswer(const std::string& text) { c_.RichEditManualAnswer->Append(text); }

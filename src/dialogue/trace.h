@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "dialogue/clock.h"
@@ -44,6 +45,10 @@ public:
   const std::string& LogFileName() const { return logFileName_; }
 
   void CheckBoxLogfileClick(TComponent* Sender);
+
+  /// Told every text added to the trace, as the trace window gets it (secrets
+  /// masked), whether or not logging is on: for a log of the caller's choosing.
+  std::function<void(const std::string&)> OnTrace;
 
 private:
   void LoggingOn();

@@ -67,6 +67,13 @@ struct HandsetFaults {
   /// top bit set, never a line end), and turn unsolicited lines into garbage
   /// of their length. Without it such a line carries nothing back.
   bool mismatch_garbage = false;
+
+  // Settings.
+
+  /// Answer every write of this parameter register ("c 66 RR W1 W2") as if it
+  /// had been stored, with the words sent, but keep the old value (-1: none).
+  /// A read afterwards shows the old value.
+  int ignored_register = -1;
 };
 
 }  // namespace kavo::sim

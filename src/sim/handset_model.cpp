@@ -156,6 +156,7 @@ std::vector<Emission> HandsetModel::HandleLine(std::string_view line) {
   if (!too_many && words.empty()) return {};  // an empty line is no command
 
   ++commands_received_;
+  if (cradle_empty_) return {};
   if (faults_.never_wake) return {};
   if (faults_.silent_after == 0) return {};
   if (faults_.silent_after > 0) --faults_.silent_after;
@@ -204,10 +205,31 @@ std::vector<Emission> HandsetModel::HandleLine(std::string_view line) {
 }
 
 std::vector<Emission> HandsetModel::TakeOutOfCradle() {
-  if (!programming_mode_) return {};
+  const bool was_programming = programming_mode_;
   programming_mode_ = false;
   test_loop_step_ = 0;
+  if (!sequence_.empty() && !cradle_empty_) {
+    // The next handset of the sequence goes in, fresh from the factory.
+    if (++sequence_at_ < sequence_.size()) {
+      state_ = DefaultState(*profile_);
+      Changed();
+    } else {
+      cradle_empty_ = true;
+    }
+  }
+  if (!was_programming) return {};
   return {{"r6\r\n", std::chrono::milliseconds(0)}};
+}
+
+void HandsetModel::SetHandsetSequence(std::vector<std::uint32_t> serial_numbers) {
+  sequence_ = std::move(serial_numbers);
+  sequence_at_ = 0;
+  cradle_empty_ = false;
+}
+
+std::uint32_t HandsetModel::SerialNumber() const {
+  if (sequence_.empty()) return profile_->serial_number;
+  return sequence_[std::min(sequence_at_, sequence_.size() - 1)];
 }
 
 std::vector<Emission> HandsetModel::StartupReport() {
@@ -264,7 +286,7 @@ HandsetModel::Answer HandsetModel::Execute(const std::vector<std::string_view>& 
     case 0x34:  // identity
       if (!no_args()) return Answer::Unknown();
       return Answer::Ok(Hex(profile_->manufacturer_code & 0xFFFFF, 5) +
-                        Hex(profile_->serial_number & 0xFFFFF, 5));
+                        Hex(SerialNumber() & 0xFFFFF, 5));
     case 0x1B:  // firmware
       if (!no_args()) return Answer::Unknown();
       return Answer::Ok(profile_->firmware);
@@ -354,6 +376,9 @@ HandsetModel::Answer HandsetModel::ExecuteRegister(bool write, const Args& args)
   if (it == state_.registers.end()) return Answer::NotSupported();
   if (write) {
     const RegisterWords words{static_cast<std::uint16_t>(w1), static_cast<std::uint16_t>(w2)};
+    if (faults_.ignored_register == static_cast<int>(reg)) {
+      return Answer::Ok(Hex(words.word1, 4) + " " + Hex(words.word2, 4));
+    }
     if (!(it->second == words)) {
       it->second = words;
       Changed();

@@ -69,6 +69,16 @@ class HandsetModel {
   /// programming mode (which it then leaves), else nothing.
   std::vector<Emission> TakeOutOfCradle();
 
+  /// Handsets put into the cradle in turn, by serial number: the first is in
+  /// the cradle now; each TakeOutOfCradle puts the next one in, in its
+  /// profile's factory state. After the last one the cradle stays empty and
+  /// nothing answers. An empty list: one handset, the profile's serial number.
+  void SetHandsetSequence(std::vector<std::uint32_t> serial_numbers);
+  /// The serial number the identity answer carries.
+  std::uint32_t SerialNumber() const;
+  /// No handset in the cradle (the sequence is used up).
+  bool CradleEmpty() const { return cradle_empty_; }
+
   /// The start-up report line, unasked (as after a power-up in the cradle).
   std::vector<Emission> StartupReport();
 
@@ -113,6 +123,9 @@ class HandsetModel {
   HandsetFaults faults_;
   bool programming_mode_ = false;
   int test_loop_step_ = 0;
+  std::vector<std::uint32_t> sequence_;
+  std::size_t sequence_at_ = 0;
+  bool cradle_empty_ = false;
   std::uint64_t state_version_ = 0;
   std::uint64_t commands_received_ = 0;
   // Line assembly.

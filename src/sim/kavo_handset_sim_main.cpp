@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "sim/handset_server.h"
@@ -48,6 +49,11 @@ void PrintHelp() {
       "                          a client set to other settings is not understood\n"
       "  --firmware TEXT         firmware text (answer of \"c 1b\") instead of the profile's\n"
       "  --trace                 show every received line and every answer on stderr\n"
+      "  --serial-numbers LIST   handsets put into the cradle in turn, by serial number\n"
+      "                          (decimal, comma-separated, each 0..1048575): SIGUSR1\n"
+      "                          takes the one in the cradle out (\"r6\") and puts the\n"
+      "                          next one in, in the profile's factory state; after the\n"
+      "                          last one the cradle stays empty\n"
       "Faults:\n"
       "  --unknown N             answer \"= ?\" to the next N commands\n"
       "  --never-wake            never answer anything\n"
@@ -71,6 +77,8 @@ void PrintHelp() {
       "  --reset-unanswered [N]  carry out the next N handset resets (\"c 126 1 0 0\")\n"
       "                          without answering (without N: every one)\n"
       "  --r3-after N            send \"r3\" after N commands\n"
+      "  --ignore-write REG      answer writes of parameter register REG (hex, e.g. 2B)\n"
+      "                          as done but keep the old value\n"
       "  --help                  this text\n");
 }
 
@@ -80,6 +88,22 @@ bool IsCount(const char* text) {
     if (*p < '0' || *p > '9') return false;
   }
   return true;
+}
+
+// "12,345,6789": decimal serial numbers of 20 bits.
+bool ParseSerialList(const std::string& text, std::vector<std::uint32_t>& out) {
+  out.clear();
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    const std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (item.empty() || item.size() > 7 || !IsCount(item.c_str())) return false;
+    const unsigned long v = std::strtoul(item.c_str(), nullptr, 10);
+    if (v > 0xFFFFFul) return false;
+    out.push_back(static_cast<std::uint32_t>(v));
+    if (comma == std::string::npos) return true;
+    start = comma + 1;
+  }
 }
 
 bool ParseLong(const char* text, long lo, long hi, long& out) {
@@ -110,6 +134,7 @@ int main(int argc, char** argv) {
   std::string firmware;
   bool trace = false;
   HandsetFaults faults;
+  std::vector<std::uint32_t> serial_numbers;
 
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -223,6 +248,19 @@ int main(int argc, char** argv) {
     } else if (arg == "--r3-after") {
       if (!number(1, INT_MAX)) return Fail("--r3-after needs a count of at least 1");
       faults.r3_after = static_cast<int>(n);
+    } else if (arg == "--serial-numbers" && value) {
+      if (!ParseSerialList(value, serial_numbers)) {
+        return Fail("--serial-numbers needs decimal numbers 0..1048575, separated by commas");
+      }
+      ++i;
+    } else if (arg == "--ignore-write" && value) {
+      char* end = nullptr;
+      const long reg = std::strtol(value, &end, 16);
+      if (*value == '\0' || *end != '\0' || reg < 0 || reg > 0xFF) {
+        return Fail("--ignore-write needs a register number 0..FF in hex");
+      }
+      faults.ignored_register = static_cast<int>(reg);
+      ++i;
     } else {
       return Fail("unknown or incomplete option \"" + arg + "\" (see --help)");
     }
@@ -272,6 +310,7 @@ int main(int argc, char** argv) {
 
   HandsetModel model(*profile, state);
   model.Faults() = faults;
+  model.SetHandsetSequence(serial_numbers);
 
   HandsetServer::Options options;
   options.byte_time = std::chrono::microseconds(byte_time_us);

@@ -609,3 +609,57 @@ TEST(HandsetModel, BinaryGarbageNeverCrashesAndTheHandsetRecovers) {
 
 }  // namespace
 }  // namespace kavo::sim::test
+
+namespace kavo::sim::test {
+namespace {
+
+// Handsets in turn: each one taken out puts the next in, with its own serial number
+// and the factory state; after the last the cradle is empty and nothing answers.
+TEST(HandsetSequence, EachHandsetTakenOutPutsTheNextInUntilTheCradleIsEmpty) {
+  WokenHandset h(DefaultProfile());
+  h.model.SetHandsetSequence({12, 1048575, 4711});
+  const std::string factoryRange = h.One("c 67 2B");
+  ASSERT_EQ(h.One("c 66 2B 004D 0000"), "r 0 004D 0000");
+  const struct {
+    const char* identity;
+  } cases[] = {{"r 0 00C5A0000C"}, {"r 0 00C5AFFFFF"}, {"r 0 00C5A01267"}};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    if (i > 0) {
+      EXPECT_EQ(Concat(h.model.TakeOutOfCradle()), "r6\r\n");
+      EXPECT_TRUE(h.Send("c 34").empty()) << "out of the programming mode until woken";
+      h.Wake();
+      EXPECT_EQ(h.One("c 67 2B"), factoryRange) << "the next handset comes from the factory";
+    }
+    EXPECT_EQ(h.One("c 34"), cases[i].identity);
+    EXPECT_FALSE(h.model.CradleEmpty());
+  }
+  EXPECT_EQ(Concat(h.model.TakeOutOfCradle()), "r6\r\n");
+  EXPECT_TRUE(h.model.CradleEmpty());
+  EXPECT_TRUE(h.Wake().empty()) << "nobody in the cradle";
+  EXPECT_TRUE(h.Send("c 34").empty());
+}
+
+TEST(HandsetSequence, WithoutASequenceTheSameHandsetComesBack) {
+  WokenHandset h(DefaultProfile());
+  ASSERT_EQ(h.One("c 66 2B 004D 0000"), "r 0 004D 0000");
+  h.model.TakeOutOfCradle();
+  h.Wake();
+  EXPECT_EQ(h.One("c 34"), "r 0 00C5A1E240");
+  EXPECT_EQ(h.One("c 67 2B"), "r 0 004D 0000") << "its settings stay";
+}
+
+TEST(HandsetModelFaults, AnIgnoredRegisterWriteIsAnsweredAsDoneButNotKept) {
+  WokenHandset h(DefaultProfile());
+  h.model.Faults().ignored_register = 0x2B;
+  const std::string before = h.One("c 67 2B");
+  EXPECT_EQ(h.One("c 66 2B 004D 0000"), "r 0 004D 0000");
+  EXPECT_EQ(h.One("c 67 2B"), before);
+  // Another register is written as usual.
+  const std::string pin = h.One("c 66 0 4711 0000");
+  EXPECT_EQ(pin, "r 0 4711 0000");
+  EXPECT_EQ(h.One("c 67 0"), pin);
+}
+
+}  // namespace
+}  // namespace kavo::sim::test

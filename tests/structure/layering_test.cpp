@@ -31,6 +31,8 @@ const std::map<std::string, std::set<std::string>>& AllowedLayers() {
       {"dialogue", {"ui", "editors", "controls", "xml", "text", "serial", "values", "varproc"}},
       {"app", {"ui", "editors", "config", "dialogue", "controls", "xml", "text", "serial",
                "values", "varproc"}},
+      {"cli", {"app", "ui", "editors", "config", "dialogue", "controls", "xml", "text", "serial",
+               "values", "varproc"}},
       {"gui-qt", {"app", "ui", "editors", "config", "dialogue", "controls", "xml", "text",
                   "serial", "values", "varproc"}},
   };

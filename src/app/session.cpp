@@ -1,0 +1,429 @@
+#include "app/session.h"
+
+#include <cctype>
+#include <sstream>
+#include <thread>
+
+#include "config/config_elements.h"
+#include "config/config_files.h"
+#include "dialogue/trace.h"
+#include "xml/xml_access.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kTickPeriod{100};
+// "Until stopped": longer than any session lives.
+constexpr std::chrono::milliseconds kForever = std::chrono::hours(24 * 365);
+// A manual command is answered or given up by the dialogue well within this.
+constexpr std::chrono::milliseconds kCommandLimit{10000};
+// The goodbye "c 4" is answered within a few ticks.
+constexpr std::chrono::milliseconds kGoodbyeLimit{3000};
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A manual command that reads or writes the access code or the PIN: its answer is a
+// secret, as the answers of the window's own access-code and PIN reads are.
+bool SecretCommand(const std::string& command) {
+  std::istringstream words(Lower(command));
+  std::string c, number, reg;
+  if (!(words >> c >> number >> reg) || c != "c") return false;
+  if (number != "66" && number != "67" && number != "101" && number != "102") return false;
+  unsigned long value = 0;
+  try {
+    std::size_t used = 0;
+    value = std::stoul(reg, &used, 16);
+    if (used != reg.size()) return false;
+  } catch (...) {
+    return false;
+  }
+  return value == 0 || value == 0x34;
+}
+
+// The editors show some numbers right-aligned (" 77"): the same setting as "77".
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool SecretElement(const std::string& name) { return name == "pin" || name == "ac"; }
+
+std::string Shown(const std::string& name, const std::string& value) {
+  return SecretElement(name) ? std::string(value.size(), '*') : value;
+}
+
+std::vector<std::string> ElementNames(bool vyxLayout, bool withFeaturePack) {
+  std::vector<std::string> names;
+  for (const TConfigElement& element : kConfigElements) {
+    if (std::holds_alternative<std::monostate>(ControlOf(element, vyxLayout))) continue;
+    const bool featurePack = std::string(element.name) == "feature_package";
+    if (element.inTemplate || (withFeaturePack && featurePack)) names.push_back(element.name);
+  }
+  return names;
+}
+
+}  // namespace
+
+const char* SessionResultName(TSessionResult result) {
+  switch (result) {
+    case TSessionResult::Ok: return "ok";
+    case TSessionResult::VerifyDifference: return "verify difference";
+    case TSessionResult::NoHandset: return "no handset";
+    case TSessionResult::PortError: return "port error";
+    case TSessionResult::FileError: return "file error";
+    case TSessionResult::UsageError: return "usage error";
+    case TSessionResult::Interrupted: return "interrupted";
+  }
+  return "?";
+}
+
+const char* SessionPhaseName(TSessionPhase phase) {
+  switch (phase) {
+    case TSessionPhase::SearchingPort: return "searching the cradle";
+    case TSessionPhase::Waking: return "waking";
+    case TSessionPhase::Identifying: return "identifying";
+    case TSessionPhase::Reading: return "reading";
+    case TSessionPhase::Writing: return "writing";
+    case TSessionPhase::Command: return "command";
+    case TSessionPhase::WaitingForRemoval: return "waiting for the next handset";
+    case TSessionPhase::Disconnecting: return "disconnecting";
+  }
+  return "?";
+}
+
+std::vector<std::string> TemplateElementNames(bool vyxLayout) {
+  return ElementNames(vyxLayout, false);
+}
+
+std::vector<std::string> WrittenElementNames(bool vyxLayout) {
+  return ElementNames(vyxLayout, true);
+}
+
+TProgrammingSession::TProgrammingSession(const TSessionSettings& settings)
+    : settings_(settings) {
+  TFormMain::TStartContext start;
+  if (!settings.language.empty()) start.arguments.push_back(settings.language);
+  if (settings.standardLayout) start.arguments.push_back("ADVANCED");
+  if (settings.simulate) {
+    start.arguments.push_back(settings.simulatedProfile.empty()
+                                  ? std::string("SIMULATE")
+                                  : "SIMULATE=" + settings.simulatedProfile);
+  }
+  start.dataFolders = settings.dataFolders;
+  start.simulatorProgram = settings.simulatorProgram;
+  form_ = std::make_unique<TFormMain>(nullptr, start);
+  form_->Trace().OnTrace = [this](const std::string& text) { TraceText(text); };
+  // The mode is chosen before the window is shown: its port search looks for the
+  // cradle of the mode in force.
+  if (settings.normalMode) form_->Image2->Click();
+  form_->UserShow();
+}
+
+TProgrammingSession::~TProgrammingSession() {
+  Disconnect();
+  form_->Trace().OnTrace = nullptr;
+}
+
+void TProgrammingSession::TraceText(const std::string& text) {
+  if (!OnTrace) return;
+  // The answer to a manual read of a secret is masked like the window's own reads.
+  OnTrace(secretCommand_ ? MaskSecrets(text, true) : text);
+}
+
+TSessionResult TProgrammingSession::Fail(TSessionResult result, const std::string& text) {
+  message_ = text;
+  return result;
+}
+
+bool TProgrammingSession::RunActive() const {
+  const TProgramState& s = form_->State();
+  return s.ReadAllStep != 0 || s.WriteAllBudget != 0 || s.ReadChain || s.WriteChain;
+}
+
+bool TProgrammingSession::Connected() const {
+  const TLinkState link = form_->State().LinkState;
+  return link == TLinkState::Ready || link == TLinkState::AwaitingAnswer;
+}
+
+bool TProgrammingSession::Idle() const {
+  return form_->State().LinkState == TLinkState::Ready && !RunActive();
+}
+
+void TProgrammingSession::Tick(TSessionPhase phase) {
+  const auto now = std::chrono::steady_clock::now();
+  if (nextTick_ < now - kTickPeriod) nextTick_ = now + kTickPeriod;  // fell behind: no burst
+  std::this_thread::sleep_until(nextTick_);
+  nextTick_ += kTickPeriod;
+  if (form_->TimerTick->Enabled() && form_->TimerTick->OnTimer) {
+    form_->TimerTick->OnTimer(form_->TimerTick);
+    ++ticks_;
+  }
+  if (!OnProgress) return;
+  const TProgramState& s = form_->State();
+  TSessionProgress progress;
+  progress.phase = phase;
+  if (s.LinkState == TLinkState::Waking) progress.phase = TSessionPhase::Waking;
+  if (s.LinkState == TLinkState::Identifying) progress.phase = TSessionPhase::Identifying;
+  const bool connecting = phase == TSessionPhase::Waking || phase == TSessionPhase::Identifying;
+  if (Connected() && (s.ReadAllStep != 0 || connecting)) progress.phase = TSessionPhase::Reading;
+  if (Connected() && s.WriteAllBudget != 0) progress.phase = TSessionPhase::Writing;
+  progress.readAllStep = s.ReadAllStep;
+  progress.writeAllBudget = s.WriteAllBudget;
+  progress.ticks = ticks_;
+  OnProgress(progress);
+}
+
+TProgrammingSession::TWait TProgrammingSession::RunUntil(const std::function<bool()>& done,
+                                                         std::chrono::milliseconds limit,
+                                                         TSessionPhase phase, bool stoppable) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    if (done()) return TWait::Done;
+    if (stoppable && StopRequested && StopRequested()) return TWait::Stopped;
+    if (std::chrono::steady_clock::now() >= deadline) return TWait::TimedOut;
+    Tick(phase);
+  }
+}
+
+bool TProgrammingSession::ChoosePort() {
+  if (settings_.port.empty()) return true;
+  TComboBox* box = form_->ComboBoxComPort;
+  int index = -1;
+  for (int i = 0; i < static_cast<int>(box->Items().size()); ++i) {
+    const std::string& item = box->Items()[static_cast<std::size_t>(i)];
+    if (item == settings_.port || item.rfind(settings_.port + "(", 0) == 0) index = i;
+  }
+  // A port the list does not show (a pseudo-terminal, a device without sysfs entry)
+  // is taken as named; the engine cuts the text at "(" anyway.
+  if (index < 0) index = box->AddItem(settings_.port);
+  // Already selected when the port search chose it.
+  if (index != box->ItemIndex() && !box->UserSelect(index)) return false;
+  form_->State().PortChosen = true;
+  return true;
+}
+
+std::string TProgrammingSession::Port() const {
+  const std::string text = form_->ComboBoxComPort->Text();
+  return text.substr(0, text.find('('));
+}
+
+TSessionResult TProgrammingSession::Connect() {
+  message_.clear();
+  TFormMain& f = *form_;
+  if (f.State().SimulateHandset && !f.Simulator().Running()) {
+    return Fail(TSessionResult::PortError,
+                "the simulated handset could not be started: " + f.Simulator().Error());
+  }
+  if (!ChoosePort()) return Fail(TSessionResult::PortError, "the port cannot be chosen");
+  if (!f.State().PortChosen) {
+    const TWait found = RunUntil([&] { return f.State().PortChosen; }, settings_.handsetTimeout,
+                                 TSessionPhase::SearchingPort);
+    if (found == TWait::Stopped) return Fail(TSessionResult::Interrupted, "interrupted");
+    if (found == TWait::TimedOut) {
+      return Fail(TSessionResult::PortError, "no cradle found: " + f.EditStatusBar->Text());
+    }
+  }
+  if (!f.SpeedButtonStart->Down() && !f.SpeedButtonStart->UserClick()) {
+    return Fail(TSessionResult::PortError, "the start button is not usable");
+  }
+  return WaitIdentifiedAndRead(false);
+}
+
+TSessionResult TProgrammingSession::WaitIdentifiedAndRead(bool untilStopped) {
+  TFormMain& f = *form_;
+  bool portFailed = false;
+  const TWait wait = RunUntil(
+      [&] {
+        // A port that could not be opened sends the start button up.
+        if (!f.SpeedButtonStart->Down() && f.State().LinkState == TLinkState::Disconnected) {
+          portFailed = true;
+          return true;
+        }
+        return Idle() && f.State().IdentifiedSerialNumber != 0;
+      },
+      untilStopped ? kForever : settings_.handsetTimeout, TSessionPhase::Waking);
+  if (portFailed) return Fail(TSessionResult::PortError, f.EditStatusBar->Text());
+  if (wait == TWait::Stopped) return Fail(TSessionResult::Interrupted, "interrupted");
+  if (wait == TWait::TimedOut) {
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(settings_.handsetTimeout).count();
+    return Fail(TSessionResult::NoHandset,
+                Connected() ? "the handset was not read within " + std::to_string(seconds) +
+                                  " s: " + f.EditStatusBar->Text()
+                            : "no handset answered within " + std::to_string(seconds) + " s");
+  }
+  return TSessionResult::Ok;
+}
+
+TSessionResult TProgrammingSession::WaitForNextHandset() {
+  message_.clear();
+  return WaitIdentifiedAndRead(true);
+}
+
+TSessionResult TProgrammingSession::WaitUntilHandsetLeaves() {
+  message_.clear();
+  const TWait wait =
+      RunUntil([&] { return !Connected(); }, kForever, TSessionPhase::WaitingForRemoval);
+  if (wait == TWait::Stopped) return Fail(TSessionResult::Interrupted, "interrupted");
+  return TSessionResult::Ok;
+}
+
+TSessionResult TProgrammingSession::RunToIdle(TSessionPhase phase) {
+  const TWait wait = RunUntil([&] { return Idle() || !Connected(); }, settings_.runTimeout, phase);
+  if (wait == TWait::Stopped) return Fail(TSessionResult::Interrupted, "interrupted");
+  if (!Connected()) {
+    return Fail(TSessionResult::NoHandset, "the handset was lost: " + form_->EditStatusBar->Text());
+  }
+  if (wait == TWait::TimedOut) {
+    return Fail(TSessionResult::NoHandset, "the run did not finish: " + form_->EditStatusBar->Text());
+  }
+  return TSessionResult::Ok;
+}
+
+TSessionResult TProgrammingSession::ReadAll() {
+  message_.clear();
+  if (!Idle()) return Fail(TSessionResult::UsageError, "no handset is connected and idle");
+  form_->ButtonAll_R->Click();
+  return RunToIdle(TSessionPhase::Reading);
+}
+
+TSessionResult TProgrammingSession::WritePending() {
+  message_.clear();
+  if (!Idle()) return Fail(TSessionResult::UsageError, "no handset is connected and idle");
+  form_->ButtonAll_W->Click();
+  return RunToIdle(TSessionPhase::Writing);
+}
+
+std::map<std::string, std::string> TProgrammingSession::ElementValues(
+    const std::vector<std::string>& names) {
+  const CXmlNode document = form_->ConfigFiles().BuildDocument();
+  std::map<std::string, std::string> values;
+  for (const std::string& name : names) {
+    const CXmlNode element = document.Child(name);
+    values[name] = element.IsEmpty() ? "(none)" : element.Attribute("value").value_or("");
+  }
+  return values;
+}
+
+TSessionResult TProgrammingSession::WriteAndVerify(const std::vector<std::string>& elements,
+                                                   std::vector<std::string>& differences) {
+  differences.clear();
+  const std::map<std::string, std::string> written = ElementValues(elements);
+  TSessionResult result = WritePending();
+  if (result != TSessionResult::Ok) return result;
+  result = ReadAll();
+  if (result != TSessionResult::Ok) return result;
+  const std::map<std::string, std::string> read = ElementValues(elements);
+  for (const std::string& name : elements) {
+    const std::string& wrote = written.at(name);
+    const std::string& got = read.at(name);
+    if (Trimmed(wrote) != Trimmed(got)) {
+      differences.push_back(name + ": wrote '" + Shown(name, wrote) + "', read '" +
+                            Shown(name, got) + "'");
+    }
+  }
+  if (differences.empty()) return TSessionResult::Ok;
+  return Fail(TSessionResult::VerifyDifference,
+              std::to_string(differences.size()) + " setting(s) differ");
+}
+
+TSessionResult TProgrammingSession::Save(const std::string& path) {
+  message_.clear();
+  const TXmlResultCode code = form_->ConfigFiles().Save(path);
+  if (code != XML_OK) return Fail(TSessionResult::FileError, path + ": " + XmlErrorText(code));
+  return TSessionResult::Ok;
+}
+
+TSessionResult TProgrammingSession::Load(const std::string& path) {
+  message_.clear();
+  const XmlResult result = form_->ConfigFiles().Load(path);
+  if (result.code >= XML_NO_DATA) {
+    return Fail(TSessionResult::FileError, path + ": " + XmlErrorText(result.code));
+  }
+  return TSessionResult::Ok;
+}
+
+TSessionResult TProgrammingSession::ApplyTemplate(const std::string& path) {
+  message_.clear();
+  const XmlResult result = form_->ConfigFiles().ApplyTemplate(path);
+  if (result.code >= XML_NO_DATA) {
+    return Fail(TSessionResult::FileError, path + ": " + XmlErrorText(result.code));
+  }
+  return TSessionResult::Ok;
+}
+
+TSessionResult TProgrammingSession::ManualCommand(const std::string& command,
+                                                  std::string& answer) {
+  message_.clear();
+  answer.clear();
+  if (!Idle()) return Fail(TSessionResult::UsageError, "no handset is connected and idle");
+  TFormMain& f = *form_;
+  secretCommand_ = SecretCommand(command);
+  f.RichEditManualAnswer->Clear();
+  f.EditManualCommand->SetText(command);
+  f.ButtonManualCommand->Click();
+  if (Idle()) {
+    secretCommand_ = false;
+    return Fail(TSessionResult::UsageError, "the command was not sent: " + f.EditStatusBar->Text());
+  }
+  const TWait wait =
+      RunUntil([&] { return Idle() || !Connected(); }, kCommandLimit, TSessionPhase::Command);
+  const std::vector<std::string> lines = f.RichEditManualAnswer->Lines();
+  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+    if (!line->empty()) {
+      answer = secretCommand_ ? MaskSecrets(*line, true) : *line;
+      break;
+    }
+  }
+  secretCommand_ = false;
+  if (wait == TWait::Stopped) return Fail(TSessionResult::Interrupted, "interrupted");
+  if (!Connected()) return Fail(TSessionResult::NoHandset, "the handset was lost: " + f.EditStatusBar->Text());
+  if (wait == TWait::TimedOut) return Fail(TSessionResult::NoHandset, "no answer");
+  return TSessionResult::Ok;
+}
+
+TSessionResult TProgrammingSession::Disconnect() {
+  if (!form_) return TSessionResult::Ok;
+  TFormMain& f = *form_;
+  // The run under way finishes: what it writes is kept, and the handset is not left
+  // between two commands. Then the normal goodbye, "c 4".
+  if (Connected()) {
+    RunUntil([&] { return Idle() || !Connected(); }, settings_.runTimeout,
+             TSessionPhase::Disconnecting, false);
+  }
+  if (Idle() && f.SpeedButtonStart->Down()) {
+    f.SpeedButtonStart->UserClick();
+    RunUntil([&] { return f.State().LinkState == TLinkState::Disconnected; }, kGoodbyeLimit,
+             TSessionPhase::Disconnecting, false);
+  }
+  // Still waking or identifying, or the goodbye went unanswered: close the port.
+  if (f.State().LinkState != TLinkState::Disconnected || f.Link().IsOpen()) {
+    f.Connection().CloseLink();
+  }
+  if (f.SpeedButtonStart->Down()) f.SpeedButtonStart->SetDown(false);
+  return TSessionResult::Ok;
+}
+
+std::string TProgrammingSession::SerialText() const {
+  if (SerialNumber() == 0) return "";
+  const bool vyx = form_->State().VyxLayout;
+  return (vyx ? form_->EditSerialNumberVyx : form_->EditSerialNumber)->Text();
+}
+
+std::string TProgrammingSession::CheckCharacter() const {
+  if (SerialNumber() == 0) return "";
+  const bool vyx = form_->State().VyxLayout;
+  return (vyx ? form_->EditIPEICsVyx : form_->EditIPEICs)->Text();
+}
+
+std::string TProgrammingSession::Firmware() const {
+  const bool vyx = form_->State().VyxLayout;
+  return (vyx ? form_->EditFirmwareVyx : form_->EditFirmware)->Text();
+}
+
+std::string TProgrammingSession::ProposedFileName() const {
+  return TConfigFiles::ProposedFileName(SerialNumber());
+}

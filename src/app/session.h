@@ -1,0 +1,164 @@
+// A programming session without a window: one TFormMain with its controls, state,
+// engine and 100 ms tick on the steady clock, driven by pressing the window's own
+// buttons and running its own handlers. Each step waits on the session's tick loop
+// until the dialogue is done with it and says how it ended.
+//
+// One session belongs to one thread; several sessions may run at once, each in its
+// own thread, each driving its own cradle.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/form_main.h"
+
+/// How a step of a session ended. The command-line tool turns these into exit codes.
+enum class TSessionResult {
+  Ok,
+  VerifyDifference,  ///< the handset holds other values than were written
+  NoHandset,         ///< no handset answered, or it left, or the dialogue timed out
+  PortError,         ///< no cradle found, or its port could not be opened
+  FileError,         ///< a configuration file could not be read, parsed or written
+  UsageError,        ///< the step makes no sense now (not connected, wrong handset)
+  Interrupted,       ///< the caller asked to stop
+};
+
+/// "ok", "verify difference", ... for messages.
+const char* SessionResultName(TSessionResult result);
+
+/// What the session is doing, for progress displays.
+enum class TSessionPhase {
+  SearchingPort,
+  Waking,
+  Identifying,
+  Reading,
+  Writing,
+  Command,
+  WaitingForRemoval,
+  Disconnecting,
+};
+
+const char* SessionPhaseName(TSessionPhase phase);
+
+/// One tick's worth of progress.
+struct TSessionProgress {
+  TSessionPhase phase = TSessionPhase::SearchingPort;
+  int readAllStep = 0;     ///< the read-all run's step (0 = none)
+  int writeAllBudget = 0;  ///< the write-all run's budget left (0 = none)
+  long ticks = 0;          ///< ticks run by this session so far
+};
+
+struct TSessionSettings {
+  /// The port ("/dev/ttyUSB0"); "" = the cradle the window's port search picks.
+  std::string port;
+  /// NORMAL mode (9600 baud, cradle driver "USBSER"); off = MINI mode.
+  bool normalMode = false;
+  /// The standard layout (the window's "ADVANCED"); off = the Vyx layout.
+  bool standardLayout = false;
+  /// Language code of the window texts ("EN", "DE", "RU", "SP", "F", "I").
+  std::string language = "EN";
+  /// A simulated handset beside the session ("SIMULATE"), of this profile ("" = default).
+  bool simulate = false;
+  std::string simulatedProfile;
+  std::string simulatorProgram = "kavo-handset-sim";
+  /// Where languages.xml is found (see ProgramDataFolders).
+  std::vector<std::string> dataFolders;
+  /// How long to wait for a cradle and for a handset to be identified and read.
+  std::chrono::milliseconds handsetTimeout{20000};
+  /// How long one read-all or write-all run may take.
+  std::chrono::milliseconds runTimeout{30000};
+};
+
+/// The configuration elements the template applies, of the layout in force.
+std::vector<std::string> TemplateElementNames(bool vyxLayout);
+/// The elements a write of a full configuration changes: the template's and the
+/// feature pack.
+std::vector<std::string> WrittenElementNames(bool vyxLayout);
+
+class TProgrammingSession {
+public:
+  explicit TProgrammingSession(const TSessionSettings& settings);
+  /// Leaves the handset and the port clean: the run under way is finished and the
+  /// connection ended with the normal disconnect.
+  ~TProgrammingSession();
+  TProgrammingSession(const TProgrammingSession&) = delete;
+  TProgrammingSession& operator=(const TProgrammingSession&) = delete;
+
+  /// Told at every tick.
+  std::function<void(const TSessionProgress&)> OnProgress;
+  /// Asked at every tick; true ends the step waiting with Interrupted.
+  std::function<bool()> StopRequested;
+  /// Told every text of the trace (secrets masked), for a log file.
+  std::function<void(const std::string&)> OnTrace;
+
+  /// Chooses the port, presses the start button and waits until the handset is
+  /// identified and its read-all run is done.
+  TSessionResult Connect();
+  /// After the handset left: waits (without time limit, until stopped) for the next
+  /// one to be identified and read.
+  TSessionResult WaitForNextHandset();
+  /// Waits (without time limit, until stopped) until the handset leaves the cradle.
+  TSessionResult WaitUntilHandsetLeaves();
+  /// Read all, and wait for the run.
+  TSessionResult ReadAll();
+  /// Write all (every value marked for writing), and wait for the run.
+  TSessionResult WritePending();
+  /// Writes what is pending, reads everything again and compares the elements
+  /// named (as the configuration document holds them) before and after; the ones
+  /// that differ are listed as "name: wrote 'x', read 'y'".
+  TSessionResult WriteAndVerify(const std::vector<std::string>& elements,
+                                std::vector<std::string>& differences);
+  /// The configuration files, as the File menu's commands without their dialogs.
+  TSessionResult Save(const std::string& path);
+  TSessionResult Load(const std::string& path);
+  TSessionResult ApplyTemplate(const std::string& path);
+  /// One manual command; the answer line (secrets masked).
+  TSessionResult ManualCommand(const std::string& command, std::string& answer);
+  /// Finishes the run under way and ends the connection ("c 4"), or stops waking.
+  TSessionResult Disconnect();
+
+  /// Why the last step did not end Ok (in the window's words where it has them).
+  const std::string& Message() const { return message_; }
+  /// The identified handset: serial number as the window shows it (12 digits), its
+  /// check character, firmware; empty before an identification.
+  std::string SerialText() const;
+  std::string CheckCharacter() const;
+  std::string Firmware() const;
+  long SerialNumber() const { return form_->State().IdentifiedSerialNumber; }
+  /// The window's proposed file name for the identified handset.
+  std::string ProposedFileName() const;
+  /// The port in use ("/dev/pts/3"), once chosen.
+  std::string Port() const;
+  /// Ticks run so far.
+  long Ticks() const { return ticks_; }
+  /// Whether a handset is connected and the dialogue is idle.
+  bool Idle() const;
+  bool Connected() const;
+
+  TFormMain& Form() { return *form_; }
+  const TFormMain& Form() const { return *form_; }
+
+private:
+  enum class TWait { Done, TimedOut, Stopped };
+  TWait RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
+                 TSessionPhase phase, bool stoppable = true);
+  void Tick(TSessionPhase phase);
+  bool ChoosePort();
+  TSessionResult WaitIdentifiedAndRead(bool untilStopped);
+  TSessionResult RunToIdle(TSessionPhase phase);
+  TSessionResult Fail(TSessionResult result, const std::string& text);
+  bool RunActive() const;
+  std::map<std::string, std::string> ElementValues(const std::vector<std::string>& names);
+  void TraceText(const std::string& text);
+
+  TSessionSettings settings_;
+  std::unique_ptr<TFormMain> form_;
+  std::string message_;
+  long ticks_ = 0;
+  std::chrono::steady_clock::time_point nextTick_;
+  bool secretCommand_ = false;
+};

@@ -1,0 +1,64 @@
+// kavo-cli write: load a full configuration, refuse it when it is another handset's
+// (unless forced), write all, read all again and verify.
+#include "cli/cli.h"
+#include "config/config_files.h"
+#include "xml/xml_access.h"
+
+namespace cli {
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : "; ") + item;
+  return text;
+}
+
+}  // namespace
+
+int RunWrite(const TOptions& options, TOutput& output) {
+  const std::string& file = options.arguments[0];
+  // The file is read before anything is connected: a broken file stops here.
+  XmlResult parsed;
+  const CXmlNode root = XmlParseFile(file, kConfigRootElement, parsed);
+  if (parsed.code >= XML_NO_DATA || root.IsEmpty()) {
+    output.Error(file + ": " + XmlErrorText(parsed.code));
+    return kExitFileOrUsage;
+  }
+  const std::string fileSerial =
+      root.Child("serialnumber").IsEmpty() ? "" : root.Child("serialnumber").Attribute("value").value_or("");
+
+  TProgrammingSession session(SessionSettings(options, options.ports.empty() ? "" : options.ports[0]));
+  Attach(session, output, options, "");
+  TSessionResult result = session.Connect();
+  if (result != TSessionResult::Ok) {
+    output.Error(PortLabel(session) + ": " + session.Message());
+    return ExitCodeOf(result);
+  }
+  const std::string label = PortLabel(session);
+  if (fileSerial != session.SerialText() && !options.force) {
+    output.Error(label + ": " + file + " is the configuration of handset " +
+                 (fileSerial.empty() ? "(none)" : fileSerial) + ", the cradle holds " +
+                 session.SerialText() + "; nothing written (--force writes it anyway)");
+    return kExitFileOrUsage;
+  }
+  result = session.Load(file);
+  if (result != TSessionResult::Ok) {
+    output.Error(session.Message());
+    return ExitCodeOf(result);
+  }
+  std::vector<std::string> differences;
+  result = session.WriteAndVerify(WrittenElementNames(!options.standardLayout), differences);
+  if (result == TSessionResult::Ok) {
+    output.Result(label + ": " + session.SerialText() + " " + session.CheckCharacter() +
+                  ": written and verified");
+  } else if (result == TSessionResult::VerifyDifference) {
+    output.Result(label + ": " + session.SerialText() + " " + session.CheckCharacter() +
+                  ": DIFFERS: " + Joined(differences));
+  } else {
+    output.Error(label + ": " + session.Message());
+  }
+  return ExitCodeOf(result);
+}
+
+}  // namespace cli

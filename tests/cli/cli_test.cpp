@@ -1,0 +1,369 @@
+// kavo-cli as a technician runs it: the program in its own process against
+// kavo-handset-sim on pseudo-terminals, with its output, exit code, files and the
+// simulator's state file as the handset's own truth.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app_test_support.h"
+#include "app/form_main.h"
+#include "app/simulated_handset.h"
+#include "cli/cli.h"
+#include "integration/real_time_ticks.h"
+#include "integration/sim_state.h"
+#include "serial/pty_pair.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kCli = std::string(KAVO_BINARY_DIR) + "/src/cli/kavo-cli";
+const std::string kSimulator = std::string(KAVO_BINARY_DIR) + "/src/sim/kavo-handset-sim";
+const std::string kTemplate = std::string(KAVO_SOURCE_DIR) + "/tests/cli/template.xml";
+
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+/// kavo-cli in its own process, standard output and error into files.
+class CliProcess {
+public:
+  CliProcess(const std::vector<std::string>& arguments, const fs::path& folder)
+      : out_(folder / ("out" + std::to_string(++count_))), err_(out_.string() + ".err") {
+    std::vector<std::string> words{kCli};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(out, STDOUT_FILENO);
+      ::dup2(err, STDERR_FILENO);
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+  }
+  ~CliProcess() {
+    if (pid_ > 0 && !exited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  /// The exit code, or -1 when it did not end within the limit.
+  int Wait(std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+  /// Waits until standard output holds `lines` lines.
+  bool WaitForLines(std::size_t lines, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (Lines(Out()).size() >= lines) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  void Signal(int signal) const { ::kill(pid_, signal); }
+  std::string Out() const { return ReadFile(out_); }
+  std::string Err() const { return ReadFile(err_); }
+
+private:
+  static inline int count_ = 0;
+  fs::path out_, err_;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+};
+
+class Cli : public ::testing::Test {
+protected:
+  /// A simulated handset keeping its settings in "<name>.state".
+  TSimulatedHandset& StartHandset(const std::string& name, std::vector<std::string> options = {}) {
+    auto handset = std::make_unique<TSimulatedHandset>();
+    const std::vector<std::string> base{"--profile", "vyx", "--state-file",
+                                        (dir_.Path() / (name + ".state")).string()};
+    options.insert(options.begin(), base.begin(), base.end());
+    EXPECT_TRUE(handset->Start(kSimulator, options, "Silabser-sim")) << handset->Error();
+    handsets_.push_back(std::move(handset));
+    return *handsets_.back();
+  }
+  std::map<std::string, std::string> State(const std::string& name) const {
+    return ReadSimulatorState(dir_.Path() / (name + ".state"));
+  }
+  std::string Path(const std::string& name) const { return (dir_.Path() / name).string(); }
+
+  apptest::TempWorkDir dir_;
+  std::vector<std::unique_ptr<TSimulatedHandset>> handsets_;
+};
+
+TEST_F(Cli, ReadSavesTheBytesTheWindowSavesForTheSameHandset) {
+  const TSimulatedHandset& handset = StartHandset("h");
+  CliProcess read({"read", "--port", handset.Port(), "--out", Path("cli.xml")}, dir_.Path());
+  ASSERT_EQ(read.Wait(), 0) << read.Err();
+  EXPECT_TRUE(Has(read.Out(), "031620123456")) << read.Out();
+  EXPECT_TRUE(Has(read.Err(), "reading")) << "plain progress lines when not a terminal";
+
+  // The window model, in the CLI's layout and language, reads the same handset.
+  TFormMain::TStartContext start;
+  start.arguments = {"ADVANCED", "EN"};
+  start.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
+  TFormMain form(nullptr, start);
+  form.UserShow();
+  ASSERT_EQ(form.ComboBoxComPort->Text(), handset.Port() + "(Silabser-sim)");
+  ASSERT_TRUE(form.SpeedButtonStart->UserClick());
+  const auto idle = [&] {
+    const TProgramState& s = form.State();
+    return s.IdentifiedSerialNumber != 0 && s.LinkState == TLinkState::Ready &&
+           s.ReadAllStep == 0 && s.WriteAllBudget == 0 && !s.ReadChain && !s.WriteChain;
+  };
+  ASSERT_TRUE(RunTicksUntil(form, idle, std::chrono::seconds(15)));
+  ASSERT_EQ(form.ConfigFiles().Save(Path("window.xml")), XML_OK);
+  const std::string cli = ReadFile(Path("cli.xml"));
+  EXPECT_GT(cli.size(), 1000u);
+  EXPECT_EQ(cli, ReadFile(Path("window.xml")));
+}
+
+TEST_F(Cli, AWriteOfAnotherHandsetsFileIsRefusedAndChangesNothing) {
+  const TSimulatedHandset& handset = StartHandset("h");
+  std::string file = ReadFile(kTemplate);
+  const std::string own = "<serialnumber value=\"031620123456\"/>";
+  ASSERT_TRUE(Has(file, own));
+  file.replace(file.find(own), own.size(), "<serialnumber value=\"031620999999\"/>");
+  dir_.Write("other.xml", file);
+  const auto before = State("h");
+
+  CliProcess write({"write", "other.xml", "--port", handset.Port()}, dir_.Path());
+  EXPECT_EQ(write.Wait(), cli::kExitFileOrUsage);
+  EXPECT_TRUE(Has(write.Err(), "031620999999")) << write.Err();
+  EXPECT_TRUE(Has(write.Err(), "nothing written")) << write.Err();
+  EXPECT_EQ(State("h"), before);
+}
+
+TEST_F(Cli, WriteOfTheHandsetsOwnFileWritesAndVerifies) {
+  const TSimulatedHandset& handset = StartHandset("h");
+  CliProcess write({"write", kTemplate, "--port", handset.Port(), "--quiet"}, dir_.Path());
+  EXPECT_EQ(write.Wait(), 0) << write.Err();
+  EXPECT_TRUE(Has(write.Out(), "written and verified")) << write.Out();
+  EXPECT_EQ(State("h").at("register_2B").substr(0, 4), "004D");
+  EXPECT_EQ(write.Err(), "") << "--quiet: no progress";
+}
+
+// Three handsets in turn in one cradle: each is programmed, verified and backed up,
+// taken out ("r6"), and the next, with its own serial number, goes in.
+TEST_F(Cli, ApplyRepeatProgramsHandsetAfterHandsetWithBackupsAndAReport) {
+  TSimulatedHandset& handset = StartHandset("h", {"--serial-numbers", "101,102,103"});
+  CliProcess apply({"apply", kTemplate, "--port", handset.Port(), "--repeat", "--backup-dir",
+                    "backups", "--report", "report.csv", "--log", "log.txt"},
+                   dir_.Path());
+  for (std::size_t handsetNo = 1; handsetNo <= 3; ++handsetNo) {
+    ASSERT_TRUE(apply.WaitForLines(handsetNo, std::chrono::seconds(30)))
+        << handsetNo << "\n" << apply.Out() << apply.Err();
+    EXPECT_EQ(State("h").at("register_2B").substr(0, 4), "004D") << handsetNo;
+    if (handsetNo < 3) {
+      ASSERT_EQ(::kill(handset.Pid(), SIGUSR1), 0);
+    }
+  }
+  apply.Signal(SIGINT);
+  EXPECT_EQ(apply.Wait(), 0) << apply.Err();
+
+  const std::vector<std::string> results = Lines(apply.Out());
+  ASSERT_EQ(results.size(), 3u) << apply.Out();
+  const char* serials[] = {"031620000101", "031620000102", "031620000103"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(Has(results[i], handset.Port() + ": " + serials[i])) << results[i];
+    EXPECT_TRUE(Has(results[i], " OK")) << results[i];
+    EXPECT_TRUE(fs::is_regular_file(dir_.Path() / "backups" /
+                                    ("config_000010" + std::to_string(i + 1) + ".xml")));
+  }
+  // Each backup holds the handset as it came, before the template.
+  EXPECT_TRUE(Has(ReadFile(Path("backups/config_0000102.xml")), "<rangeal value=\"  0\"/>"));
+  const std::vector<std::string> rows = Lines(ReadFile(Path("report.csv")));
+  ASSERT_EQ(rows.size(), 4u) << ReadFile(Path("report.csv"));
+  EXPECT_TRUE(Has(rows[0], "serial_number,check_character,firmware,time"));
+  for (std::size_t i = 1; i < 4; ++i) {
+    EXPECT_TRUE(Has(rows[i], serials[i - 1])) << rows[i];
+    EXPECT_TRUE(Has(rows[i], ",OK,")) << rows[i];
+    EXPECT_TRUE(Has(rows[i], "config_000010" + std::to_string(i) + ".xml")) << rows[i];
+  }
+  // Ctrl-C: the handset was let go with "c 4"; no secret reached the log.
+  const std::string log = ReadFile(Path("log.txt"));
+  EXPECT_TRUE(Has(log, ">: {'c 4'0dh 0ah}")) << log.substr(log.size() > 1500 ? log.size() - 1500 : 0);
+  EXPECT_FALSE(Has(log, "c 66 0 4711"));
+  EXPECT_EQ(fs::status(Path("log.txt")).permissions() & fs::perms::others_read, fs::perms::none);
+}
+
+TEST_F(Cli, ApplyReportsTheSettingAHandsetDidNotTake) {
+  const TSimulatedHandset& handset = StartHandset("h", {"--ignore-write", "2B"});
+  CliProcess apply({"apply", kTemplate, "--port", handset.Port(), "--report", "report.csv"},
+                   dir_.Path());
+  EXPECT_EQ(apply.Wait(), cli::kExitDifference) << apply.Err();
+  EXPECT_TRUE(Has(apply.Out(), "DIFFERS: cb_range_off: wrote 'false', read 'true'; rangeal: "
+                               "wrote ' 77', read '  0'"))
+      << apply.Out();
+  EXPECT_TRUE(Has(ReadFile(Path("report.csv")), ",DIFFERS,"));
+  EXPECT_EQ(State("h").at("register_00").substr(0, 4), "4711") << "the other settings were written";
+}
+
+// Two cradles: both loops run at once, so the whole takes less than the two handsets'
+// times one after the other; every line names its port.
+TEST_F(Cli, ApplyOnTwoPortsRunsBothLoopsAtOnce) {
+  const TSimulatedHandset& first = StartHandset("a");
+  const TSimulatedHandset& second = StartHandset("b");
+  const auto start = std::chrono::steady_clock::now();
+  CliProcess apply({"apply", kTemplate, "--port", first.Port(), "--port", second.Port(),
+                    "--report", "report.csv"},
+                   dir_.Path());
+  ASSERT_EQ(apply.Wait(), 0) << apply.Err();
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::vector<std::string> results = Lines(apply.Out());
+  ASSERT_EQ(results.size(), 2u) << apply.Out();
+  double sum = 0;
+  for (const TSimulatedHandset* handset : {&first, &second}) {
+    bool named = false;
+    for (const std::string& line : results) named = named || line.rfind(handset->Port() + ": ", 0) == 0;
+    EXPECT_TRUE(named) << handset->Port() << "\n" << apply.Out();
+  }
+  for (const std::string& row : Lines(ReadFile(Path("report.csv")))) {
+    if (row.rfind("port,", 0) == 0) continue;
+    std::vector<std::string> fields;
+    std::stringstream in(row);
+    for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
+    ASSERT_GE(fields.size(), 7u) << row;
+    sum += std::stod(fields[5]);
+  }
+  EXPECT_LT(wall, sum) << "the two handsets were programmed one after the other";
+  EXPECT_EQ(State("a").at("register_2B").substr(0, 4), "004D");
+  EXPECT_EQ(State("b").at("register_2B").substr(0, 4), "004D");
+}
+
+TEST_F(Cli, CtrlCDuringAWriteFinishesTheRunAndLetsTheHandsetGo) {
+  const TSimulatedHandset& handset = StartHandset("h");
+  CliProcess apply({"apply", kTemplate, "--port", handset.Port(), "--log", "log.txt"}, dir_.Path());
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!Has(ReadFile(Path("log.txt")), ">: {'c 66 ") && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  apply.Signal(SIGINT);
+  EXPECT_EQ(apply.Wait(), cli::kExitInterrupted) << apply.Err();
+  const std::string log = ReadFile(Path("log.txt"));
+  EXPECT_TRUE(Has(log, ">: {'c 4'0dh 0ah}"));
+  EXPECT_TRUE(Has(log, "PORT closed!"));
+  // The run that was under way was finished.
+  EXPECT_EQ(State("h").at("register_2B").substr(0, 4), "004D");
+  EXPECT_EQ(State("h").at("register_00").substr(0, 4), "4711");
+}
+
+// Bad command lines and files: a message and exit code 4, no crash, no handset touched.
+struct UsageCase {
+  std::vector<std::string> words;
+  const char* message;
+};
+
+class CliUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(CliUsage, IsRefusedWithAMessage) {
+  apptest::TempWorkDir dir;
+  dir.Write("broken.xml", "<wurzelKAVELIN><pin value=");
+  std::ostringstream out, err;
+  EXPECT_EQ(cli::RunCli(GetParam().words, out, err, false), cli::kExitFileOrUsage);
+  EXPECT_TRUE(Has(err.str(), GetParam().message)) << err.str();
+}
+
+const UsageCase kUsageCases[] = {
+    {{}, "no command"},
+    {{"frobnicate"}, "unknown command frobnicate"},
+    {{"read", "--mode", "fast"}, "--mode is mini or normal"},
+    {{"read", "--lang", "XX"}, "--lang is one of"},
+    {{"write"}, "write needs a file"},
+    {{"read", "--port", "a", "--port", "b"}, "read takes one --port"},
+    {{"read", "--repeat"}, "--repeat is an option of apply"},
+    {{"read", "--timeout", "soon"}, "--timeout needs a number"},
+    {{"apply", "missing.xml"}, "missing.xml"},
+    {{"write", "broken.xml"}, "broken.xml"},
+    {{"read", "--log", "/no/such/folder/log.txt"}, "cannot create the log file"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, CliUsage, ::testing::ValuesIn(kUsageCases));
+
+TEST(CliHelp, DocumentsTheExitCodes) {
+  std::ostringstream out, err;
+  EXPECT_EQ(cli::RunCli({"--help"}, out, err, false), 0);
+  for (const char* part : {"ports", "read", "write", "apply", "send", "--simulate", "Exit codes",
+                           "  1    verification", "  3    port error"}) {
+    EXPECT_TRUE(Has(out.str(), part)) << part;
+  }
+}
+
+// A port the user may not open: listed with the reason and the fix. Run as root (as
+// in CI), the user id of "nobody" is taken for the length of the listing.
+struct PermissionCase {
+  const char* title;
+  gid_t group;
+  mode_t mode;
+  const char* fix;
+};
+
+class CliPorts : public ::testing::TestWithParam<PermissionCase> {};
+
+TEST_P(CliPorts, ExplainAPortWithoutPermission) {
+  const PermissionCase& c = GetParam();
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the port away and take a user's id";
+  CPtyPair pty;
+  ASSERT_TRUE(pty.Ok());
+  ASSERT_EQ(chown(pty.SlavePath().c_str(), 0, c.group), 0);
+  ASSERT_EQ(chmod(pty.SlavePath().c_str(), c.mode), 0);
+  std::ostringstream out, err;
+  if (seteuid(65534) != 0) GTEST_SKIP() << "running as root without the right to change user";
+  const int code = cli::RunCli({"ports", "--port", pty.SlavePath()}, out, err, false);
+  ASSERT_EQ(seteuid(0), 0);
+  EXPECT_EQ(code, cli::kExitPortError);
+  std::string line;
+  for (const std::string& l : Lines(out.str())) {
+    if (l.rfind(pty.SlavePath(), 0) == 0) line = l;
+  }
+  EXPECT_TRUE(Has(line, "cannot be opened: " + pty.SlavePath() + ": Permission denied")) << out.str();
+  EXPECT_TRUE(Has(line, c.fix)) << line;
+}
+
+const PermissionCase kPermissionCases[] = {
+    {"GroupMayUseIt", 20, 0660, "sudo usermod -aG"},
+    {"NoGroupToJoin", 0, 0600, "udev rule"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, CliPorts, ::testing::ValuesIn(kPermissionCases),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+}  // namespace
