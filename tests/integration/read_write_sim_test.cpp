@@ -11,11 +11,13 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <signal.h>
 
 #include "app/app_test_support.h"
 #include "app/simulated_handset.h"
+#include "dialogue/random_handset.h"
 #include "real_time_ticks.h"
 #include "sim_state.h"
 
@@ -29,13 +31,14 @@ bool Has(const std::string& text, const std::string& part) {
 
 class OverTheLine : public ::testing::Test {
 protected:
-  void Start(const std::string& profile) {
+  void Start(const std::string& profile,
+             const std::vector<std::string>& arguments = {"ADVANCED"}) {
     stateFile_ = dir_.Path() / "handset.state";
     ASSERT_TRUE(handset_.Start(kSimulator, {"--profile", profile, "--state-file", stateFile_},
                                "Silabser-sim"))
         << handset_.Error();
     TFormMain::TStartContext start;
-    start.arguments = {"ADVANCED"};
+    start.arguments = arguments;
     start.dialogs = &dialogs_;
     start.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
     form_ = std::make_unique<TFormMain>(nullptr, start);
@@ -280,6 +283,45 @@ TEST_F(OverTheLine, ASavedConfigurationWrittenBackRestoresAFactoryResetHandset) 
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}),
             std::string(std::istreambuf_iterator<char>(first), {}));
 }
+
+// Read, write back, read again over the line: a handset of each profile with random
+// settings, read by the connection; write all with nothing edited leaves its state file
+// as it was, in either layout.
+struct RoundTripCase {
+  const char* profile;
+  bool vyx;
+};
+
+class RoundTripOverTheLine : public OverTheLine,
+                             public ::testing::WithParamInterface<RoundTripCase> {};
+
+TEST_P(RoundTripOverTheLine, WriteAllAfterAReadChangesNothing) {
+  const RoundTripCase& c = GetParam();
+  const kavo::sim::HandsetProfile* profile = kavo::sim::FindProfile(c.profile);
+  ASSERT_NE(profile, nullptr);
+  dialoguetest::RandomHandset random(static_cast<std::uint32_t>(std::hash<std::string>{}(c.profile)));
+  std::ofstream(dir_.Path() / "handset.state") << kavo::sim::FormatStateFile(random.State(*profile));
+  Start(c.profile, c.vyx ? std::vector<std::string>{} : std::vector<std::string>{"ADVANCED"});
+  ConnectAndReadAll();
+  const std::map<std::string, std::string> before = ReadSimulatorState(stateFile_);
+  ASSERT_FALSE(before.empty());
+
+  form_->ButtonAll_W->Click();
+  ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(15))) << Trace();
+  EXPECT_EQ(ReadSimulatorState(stateFile_), before);
+  EXPECT_EQ(form_->EditStatusBar->Color(), clLime) << form_->EditStatusBar->Text();
+}
+
+const RoundTripCase kRoundTrips[] = {
+    {"vyx", true},      {"vyx", false},      {"basic", false}, {"gap", false},
+    {"tramveko", false}, {"brelquin", false}, {"oskur", false}, {"lowvolt", false},
+    {"unsubscribed", false}, {"limited", true}, {"foreign", false},
+};
+INSTANTIATE_TEST_SUITE_P(Profiles, RoundTripOverTheLine, ::testing::ValuesIn(kRoundTrips),
+                         [](const auto& info) {
+                           return std::string(info.param.profile) +
+                                  (info.param.vyx ? "_vyx" : "_standard");
+                         });
 
 TEST_F(OverTheLine, WithoutAShockRegisterReadAllGoesOnWithTheBusyNumbers) {
   Start("limited");
