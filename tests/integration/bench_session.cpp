@@ -95,7 +95,10 @@ struct Meter {
     long commands = 0;
     p.bytes = CommandBytes(part, commands) + ReceivedBytes(part);
     p.commands = commands;
-    p.floor = extraFloor + commands;
+    // One tick per exchange: the tick that reads its answer (and sends the next).
+    long answers = 0;
+    for (std::size_t at = part.find("]<(0x0a)"); at != std::string::npos; at = part.find("]<(0x0a)", at + 1)) ++answers;
+    p.floor = extraFloor + answers;
     return p;
   }
 };
@@ -181,8 +184,8 @@ int main(int argc, char** argv) {
 
   std::printf("%d connections to kavo-handset-sim (profile vyx) on a pseudo-terminal, 100 ms ticks\n",
               connections);
-  std::printf("floor: start to Ready = %ld wake-up ticks + one tick per command after them;\n"
-              "       read all and write all = one tick per command (each needs the answer to the one before)\n",
+  std::printf("floor: start to Ready = %ld wake-up ticks + one tick per answer after them;\n"
+              "       read all and write all = one tick per answer (each command needs the answer to the one before)\n",
               kWakeTicks);
   std::printf("line: the bytes of both directions at 19200 baud, 8N1 (0.52 ms a byte)\n\n");
   std::printf("  %-16s %6s %8s %8s %7s %6s %9s %10s %10s\n", "phase", "ticks", "wall s", "commands",
@@ -200,11 +203,8 @@ int main(int argc, char** argv) {
     session.OnProgress = [&](const TSessionProgress&) {
       if (!ready && session.SerialNumber() != 0) {
         ready = true;
-        // Wake-up characters are commands too; the floor counts the wake-up as 12 ticks.
-        long commands = 0;
-        const std::string part = meter.trace.substr(meter.traceAt);
-        CommandBytes(part, commands);
-        readyPhase = meter.End(session, kWakeTicks - std::min<long>(commands, 6));
+        // The floor: the 12 ticks of the wake-up, then one tick per answer.
+        readyPhase = meter.End(session, kWakeTicks);
         meter.Begin(session);
       }
     };
