@@ -526,6 +526,23 @@ std::string Table(const std::vector<TCell>& cells) {
   }
   md << "\nThe faults:\n\n";
   for (const TFault& f : Faults()) md << "- **" << f.name << "**: " << f.what << "\n";
+  md << "\nWhat the matrix found:\n\n"
+     << "- A run whose answer could not be used (\"= ?\" after the retries, garbage or an\n"
+     << "  over-long line in front of an answer) waited for nothing: the link Ready, no\n"
+     << "  command out, so the handset-lost time-out never came, and the session waited its\n"
+     << "  whole run time-out (30 s; the window for ever). Mended in the session: a run that\n"
+     << "  has had the dialogue's 46 ticks while waiting for nothing ends the step with\n"
+     << "  \"the handset's answers could not be read\" (exit code 2). The window's own\n"
+     << "  stall (status line left on \"Waiting for answer\") is not mended yet.\n"
+     << "- Answers slower than a tick: the run's handset-lost time-out counts from the start\n"
+     << "  of the run (46 ticks), so a read all at two ticks an exchange is cut and started\n"
+     << "  again, and the handset is never read. Not mended yet (the counter's span is a\n"
+     << "  choice of the dialogue).\n"
+     << "- Garbage or an over-long line in front of an answer makes that answer unreadable;\n"
+     << "  the step is not sent again, so the operation ends \"no handset\" instead of\n"
+     << "  going on. Nothing wrong is shown or written.\n"
+     << "- Everywhere else: every cell ends, says what happened, and the handset holds every\n"
+     << "  setting reported written (a write it ignored is found by the verification).\n";
   return md.str();
 }
 
