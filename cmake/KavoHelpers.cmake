@@ -39,14 +39,18 @@ function(kavo_add_library name)
   endif()
 endfunction()
 
-# kavo_add_gtest(<name> SOURCES ... [DEPS ...] [LABELS ...])
-# One GoogleTest binary; each test case becomes a ctest test. The label
-# "threaded" marks binaries that the test script also runs under ThreadSanitizer.
+# kavo_add_gtest(<name> SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT seconds])
+# One GoogleTest binary; each test case becomes a ctest test (of at most TIMEOUT
+# seconds, default 120). The label "threaded" marks binaries that the test script
+# also runs under ThreadSanitizer.
 function(kavo_add_gtest name)
   if(NOT KAVO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 120)
+  endif()
   # A sanitizer build that runs only one label (ThreadSanitizer: "threaded")
   # builds only the binaries that carry it.
   if(KAVO_ONLY_LABEL AND NOT KAVO_ONLY_LABEL IN_LIST A_LABELS)
@@ -65,7 +69,7 @@ function(kavo_add_gtest name)
     set(labels unit)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT 120)
+    PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT})
 endfunction()
 
 # kavo_add_fuzzer(<name> SOURCE <file> [DEPS ...])

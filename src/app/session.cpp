@@ -16,6 +16,8 @@ constexpr std::chrono::milliseconds kTickPeriod{100};
 constexpr std::chrono::milliseconds kForever = std::chrono::hours(24 * 365);
 // A manual command is answered or given up by the dialogue well within this.
 constexpr std::chrono::milliseconds kCommandLimit{10000};
+// The dialogue's handset-lost time-out: a run gets this many ticks from its start.
+constexpr int kRunTickLimit = 46;
 // The goodbye "c 4" is answered within a few ticks.
 constexpr std::chrono::milliseconds kGoodbyeLimit{3000};
 
@@ -143,6 +145,15 @@ bool TProgrammingSession::RunActive() const {
   return s.ReadAllStep != 0 || s.WriteAllBudget != 0 || s.ReadChain || s.WriteChain;
 }
 
+bool TProgrammingSession::Stalled() const {
+  // A run whose last answer could not be used (not understood after the retries, line
+  // noise, an over-long line) waits for nothing: the link is Ready, no command is out,
+  // and the handset-lost time-out only watches a command that is out. Once the run has
+  // had the ticks that time-out allows, it will not go on.
+  const TProgramState& s = form_->State();
+  return s.LinkState == TLinkState::Ready && RunActive() && s.TickCounter >= kRunTickLimit;
+}
+
 bool TProgrammingSession::Connected() const {
   const TLinkState link = form_->State().LinkState;
   return link == TLinkState::Ready || link == TLinkState::AwaitingAnswer;
@@ -242,10 +253,14 @@ TSessionResult TProgrammingSession::WaitIdentifiedAndRead(bool untilStopped) {
           portFailed = true;
           return true;
         }
-        return Idle() && f.State().IdentifiedSerialNumber != 0;
+        return (Idle() && f.State().IdentifiedSerialNumber != 0) || Stalled();
       },
       untilStopped ? kForever : settings_.handsetTimeout, TSessionPhase::Waking);
   if (portFailed) return Fail(TSessionResult::PortError, f.EditStatusBar->Text());
+  if (Stalled()) {
+    return Fail(TSessionResult::NoHandset,
+                "the handset's answers could not be read: " + f.EditStatusBar->Text());
+  }
   if (wait == TWait::Stopped) return Fail(TSessionResult::Interrupted, "interrupted");
   if (wait == TWait::TimedOut) {
     const auto seconds =
@@ -272,8 +287,13 @@ TSessionResult TProgrammingSession::WaitUntilHandsetLeaves() {
 }
 
 TSessionResult TProgrammingSession::RunToIdle(TSessionPhase phase) {
-  const TWait wait = RunUntil([&] { return Idle() || !Connected(); }, settings_.runTimeout, phase);
+  const TWait wait = RunUntil([&] { return Idle() || !Connected() || Stalled(); },
+                              settings_.runTimeout, phase);
   if (wait == TWait::Stopped) return Fail(TSessionResult::Interrupted, "interrupted");
+  if (Stalled()) {
+    return Fail(TSessionResult::NoHandset,
+                "the handset's answers could not be read: " + form_->EditStatusBar->Text());
+  }
   if (!Connected()) {
     return Fail(TSessionResult::NoHandset, "the handset was lost: " + form_->EditStatusBar->Text());
   }
@@ -391,7 +411,7 @@ TSessionResult TProgrammingSession::Disconnect() {
   // The run under way finishes: what it writes is kept, and the handset is not left
   // between two commands. Then the normal goodbye, "c 4".
   if (Connected()) {
-    RunUntil([&] { return Idle() || !Connected(); }, settings_.runTimeout,
+    RunUntil([&] { return Idle() || !Connected() || Stalled(); }, settings_.runTimeout,
              TSessionPhase::Disconnecting, false);
   }
   if (Idle() && f.SpeedButtonStart->Down()) {

@@ -152,6 +152,8 @@ private:
   TSessionResult RunToIdle(TSessionPhase phase);
   TSessionResult Fail(TSessionResult result, const std::string& text);
   bool RunActive() const;
+  /// A run that waits for no answer and will not go on by itself.
+  bool Stalled() const;
   std::map<std::string, std::string> ElementValues(const std::vector<std::string>& names);
   void TraceText(const std::string& text);
 

@@ -1,6 +1,9 @@
 // kavo-programmer: the programmer's window on the desktop.
 #include <QApplication>
+#include <QEvent>
+#include <QTimer>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -31,6 +34,26 @@ void AddExtraPortsFromEnvironment() {
     start = end + 1;
   }
 }
+// KAVO_FIRST_FRAME_EXIT=1: once the window has painted its first frame, print
+// "first frame" on standard output and quit; for measuring the start-up time and the
+// memory of the window (the benchmark bench_session).
+class TFirstFrameExit : public QObject {
+public:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !painted_) {
+      painted_ = true;
+      QTimer::singleShot(0, [] {
+        std::fputs("first frame\n", stdout);
+        std::fflush(stdout);
+        QApplication::quit();
+      });
+    }
+    return false;
+  }
+
+private:
+  bool painted_ = false;
+};
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -53,6 +76,9 @@ int main(int argc, char* argv[]) {
     // Qt's own buttons and file dialogs speak the language chosen in the Sprache menu.
     FollowLanguage(form.State().LanguageCode);
     QObject::connect(&view, &TQtView::Refreshed, [&form] { FollowLanguage(form.State().LanguageCode); });
+    TFirstFrameExit firstFrame;
+    const char* firstFrameExit = std::getenv("KAVO_FIRST_FRAME_EXIT");
+    if (firstFrameExit && std::string(firstFrameExit) == "1") application.installEventFilter(&firstFrame);
     view.ShowCentred();
     QApplication::exec();
     clock.BeforeWait = nullptr;
