@@ -225,7 +225,6 @@ check "kavo-cli read --simulate from the installed files" read_simulated
 # file the same start reports an error.
 language_file() {
   local share=$root/usr/share/kavo-programmer out
-  [ -n "$root" ] || { echo "installed with dpkg: the scratch-root test does not apply"; return 0; }
   start_window() {
     (cd "$run_dir" && timeout 3 env PATH="$work/empty" QT_QPA_PLATFORM=offscreen \
        XDG_RUNTIME_DIR="$work/xdg" "$bin/kavo-programmer" 2>&1 || true)
