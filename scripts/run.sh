@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+# Only the programs: the tests are built by scripts/test.sh.
+cmake --build build -j "${KAVO_JOBS:-$(nproc)}" --target kavo-programmer kavo-handset-sim kavo-cli
 
 if [ ! -x build/src/gui-qt/kavo-programmer ]; then
   echo "kavo-programmer was not built (see the build output above)." >&2

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs. Packages already present are
 # left alone, so a second run installs nothing.
-#   scripts/setup-deps.sh          everything: build, tests, fuzzing, window
+#   scripts/setup-deps.sh          everything: build, tests, fuzzing, window, package
+#   scripts/setup-deps.sh guide    the same and a headless browser for the guide's pages
 # Runs apt as root, or through sudo for any other user.
 set -euo pipefail
 
@@ -15,7 +16,14 @@ packages=(
   libx11-dev libxtst6                 # real X input events in the window test
   qt6-translations-l10n               # Qt's own dialog texts in the chosen language
   xdg-utils                           # opening the help page in the browser
+  dpkg-dev                            # the Debian package (cpack, dpkg-shlibdeps)
+  lintian desktop-file-utils appstream udev man-db   # checks of the package
 )
+# scripts/setup-deps.sh guide: also a headless browser, for pictures of the guide's
+# pages (scripts/guide-pages.sh).
+if [ "${1:-}" = guide ]; then
+  packages+=(chromium)
+fi
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then

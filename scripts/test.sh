@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test:
-#   1. the normal build (g++, warnings as errors) and all tests,
+#   1. the normal build (g++, warnings as errors) and all tests, then the Debian package
+#      built from it, installed into a scratch root and checked (scripts/package-check.sh),
 #   2. the unit and integration tests under AddressSanitizer + UndefinedBehaviorSanitizer,
 #   3. the threaded tests under ThreadSanitizer,
 #   4. every fuzz target (clang, libFuzzer) for KAVO_FUZZ_SECONDS (default 30) each.
@@ -47,6 +48,21 @@ echo "== normal build =="
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVO_WERROR=ON >/dev/null
 cmake --build build -j "$jobs"
 QT_QPA_PLATFORM=offscreen run_ctest build || status=1
+
+echo "== Debian package =="
+# Each check of the package counts as one test; its last line gives the counts.
+package_log=$results/package.log
+package_rc=0
+bash scripts/package-check.sh build 2>&1 | tee "$package_log" || package_rc=$?
+if counts=$(sed -nE 's/^package: ([0-9]+) passed, ([0-9]+) failed$/\1 \2/p' "$package_log" | tail -n 1) &&
+   [ -n "$counts" ]; then
+  read -r p f <<<"$counts"
+  passed=$((passed + p))
+  failed=$((failed + f))
+elif [ $package_rc -ne 0 ]; then
+  failed=$((failed + 1))
+fi
+[ $package_rc -eq 0 ] || status=1
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}

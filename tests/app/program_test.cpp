@@ -62,9 +62,12 @@ TEST(ProgramEntry, HelpOpensTheShippedPageFoundBesideTheProgram) {
   const std::filesystem::path help = dialogs.helpOpened[0];
   EXPECT_TRUE(help.is_absolute());
   EXPECT_EQ(help.filename(), "index.html");
-  EXPECT_EQ(help.parent_path().filename(), "help");
+  // The German guide (the language at start) in the help folder of the start page.
+  EXPECT_EQ(help.parent_path().filename(), "de");
+  EXPECT_EQ(help.parent_path().parent_path().filename(), "help");
   EXPECT_TRUE(std::filesystem::is_regular_file(help)) << help;
-  EXPECT_EQ(Application().HelpFile, help.string());
+  EXPECT_EQ(help.parent_path().parent_path() / "index.html",
+            std::filesystem::path(Application().HelpFile));
 }
 
 TEST(ProgramEntry, APresetHelpPathIsKept) {

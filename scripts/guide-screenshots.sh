@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Makes the screenshots that the user guide shows (data/help/screenshots.txt) with the
+# window tests' own screenshot run, in <build>/screenshots/, where the install rules
+# (data/CMakeLists.txt) take them from:
+#   - the pages in German and English, without a handset: gui_test on Qt's offscreen
+#     platform;
+#   - a handset being woken, identified, read and taken out ("r6"): gui_xvfb_test on a
+#     virtual X server against the simulated handset.
+# A run is skipped when the pictures it makes are there already (the test command's
+# window tests have made them); --fresh makes them again.
+# Usage: scripts/guide-screenshots.sh [--fresh] [build-folder]   (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+fresh=no
+if [ "${1:-}" = "--fresh" ]; then
+  fresh=yes
+  shift
+fi
+build=${1:-build}
+list=data/help/screenshots.txt
+shots=$build/screenshots
+
+mapfile -t wanted < <(grep -v '^[[:space:]]*\(#\|$\)' "$list")
+
+missing_in() {  # missing_in <prefix regex>: does a wanted picture of that run lack?
+  local shot
+  for shot in "${wanted[@]}"; do
+    if [[ $shot =~ $1 ]] && { [ "$fresh" = yes ] || [ ! -s "$shots/$shot" ]; }; then
+      return 0
+    fi
+  done
+  return 1
+}
+
+if missing_in '^(DE|EN)/'; then
+  [ -x "$build/tests/gui/gui_test" ] || { echo "no $build/tests/gui/gui_test: build the target gui_test" >&2; exit 1; }
+  echo "screenshots of the pages (gui_test, offscreen)"
+  QT_QPA_PLATFORM=offscreen KAVO_SCREENSHOT_LANGUAGES=DE,EN "$build/tests/gui/gui_test" \
+    --gtest_filter='MainWindowTest.SavesAScreenshotOfEveryPage' >"$build/guide-screenshots-pages.log" 2>&1 ||
+    { tail -n 30 "$build/guide-screenshots-pages.log"; exit 1; }
+fi
+if missing_in '^dialogue/'; then
+  [ -x "$build/tests/gui/gui_xvfb_test" ] || { echo "no $build/tests/gui/gui_xvfb_test: build the target gui_xvfb_test" >&2; exit 1; }
+  command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
+  echo "screenshots of a connection (gui_xvfb_test, virtual X server)"
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/gui/gui_xvfb_test" \
+    >"$build/guide-screenshots-dialogue.log" 2>&1 ||
+    { tail -n 30 "$build/guide-screenshots-dialogue.log"; exit 1; }
+fi
+
+status=0
+for shot in "${wanted[@]}"; do
+  if [ ! -s "$shots/$shot" ]; then
+    echo "missing: $shots/$shot" >&2
+    status=1
+  fi
+done
+[ $status -eq 0 ] && echo "the guide's ${#wanted[@]} screenshots are in $shots/"
+exit $status
