@@ -101,6 +101,13 @@ void Attach(TProgrammingSession& session, TOutput& output, const TOptions& optio
             const std::string& portLabel);
 /// The label of a session's port in messages: the port, or "cradle" before one is chosen.
 std::string PortLabel(const TProgrammingSession& session);
+/// Reports a step that did not end well ("<port>: <why>") and gives its exit code.
+int Failed(const TProgrammingSession& session, TOutput& output, TSessionResult result);
+/// The one-cradle subcommands: a session on the first --port (or the cradle the window
+/// would pick), attached to the output and connected to its handset; then work runs
+/// on it and gives the exit code. A failed connection is reported and ends it.
+int WithConnectedSession(const TOptions& options, TOutput& output,
+                         const std::function<int(TProgrammingSession&)>& work);
 
 // The subcommands.
 int RunPorts(const TOptions& options, TOutput& output);

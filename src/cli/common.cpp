@@ -307,6 +307,20 @@ std::string PortLabel(const TProgrammingSession& session) {
   return port.empty() ? "cradle" : port;
 }
 
+int Failed(const TProgrammingSession& session, TOutput& output, TSessionResult result) {
+  output.Error(PortLabel(session) + ": " + session.Message());
+  return ExitCodeOf(result);
+}
+
+int WithConnectedSession(const TOptions& options, TOutput& output,
+                         const std::function<int(TProgrammingSession&)>& work) {
+  TProgrammingSession session(SessionSettings(options, options.ports.empty() ? "" : options.ports[0]));
+  Attach(session, output, options, "");
+  const TSessionResult result = session.Connect();
+  if (result != TSessionResult::Ok) return Failed(session, output, result);
+  return work(session);
+}
+
 void Attach(TProgrammingSession& session, TOutput& output, const TOptions& options,
             const std::string& portLabel) {
   const bool markPort = options.ports.size() > 1;

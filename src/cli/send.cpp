@@ -4,21 +4,13 @@
 namespace cli {
 
 int RunSend(const TOptions& options, TOutput& output) {
-  TProgrammingSession session(SessionSettings(options, options.ports.empty() ? "" : options.ports[0]));
-  Attach(session, output, options, "");
-  TSessionResult result = session.Connect();
-  if (result != TSessionResult::Ok) {
-    output.Error(PortLabel(session) + ": " + session.Message());
-    return ExitCodeOf(result);
-  }
-  std::string answer;
-  result = session.ManualCommand(options.arguments[0], answer);
-  if (!answer.empty()) output.Result(answer);
-  if (result != TSessionResult::Ok) {
-    output.Error(PortLabel(session) + ": " + session.Message());
-    return ExitCodeOf(result);
-  }
-  return kExitOk;
+  return WithConnectedSession(options, output, [&](TProgrammingSession& session) -> int {
+    std::string answer;
+    const TSessionResult result = session.ManualCommand(options.arguments[0], answer);
+    if (!answer.empty()) output.Result(answer);
+    if (result != TSessionResult::Ok) return Failed(session, output, result);
+    return kExitOk;
+  });
 }
 
 }  // namespace cli

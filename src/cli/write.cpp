@@ -28,37 +28,32 @@ int RunWrite(const TOptions& options, TOutput& output) {
   const std::string fileSerial =
       root.Child("serialnumber").IsEmpty() ? "" : root.Child("serialnumber").Attribute("value").value_or("");
 
-  TProgrammingSession session(SessionSettings(options, options.ports.empty() ? "" : options.ports[0]));
-  Attach(session, output, options, "");
-  TSessionResult result = session.Connect();
-  if (result != TSessionResult::Ok) {
-    output.Error(PortLabel(session) + ": " + session.Message());
+  return WithConnectedSession(options, output, [&](TProgrammingSession& session) -> int {
+    const std::string label = PortLabel(session);
+    if (fileSerial != session.SerialText() && !options.force) {
+      output.Error(label + ": " + file + " is the configuration of handset " +
+                   (fileSerial.empty() ? "(none)" : fileSerial) + ", the cradle holds " +
+                   session.SerialText() + "; nothing written (--force writes it anyway)");
+      return kExitFileOrUsage;
+    }
+    TSessionResult result = session.Load(file);
+    if (result != TSessionResult::Ok) {
+      output.Error(session.Message());
+      return ExitCodeOf(result);
+    }
+    std::vector<std::string> differences;
+    result = session.WriteAndVerify(WrittenElementNames(!options.standardLayout), differences);
+    if (result == TSessionResult::Ok) {
+      output.Result(label + ": " + session.SerialText() + " " + session.CheckCharacter() +
+                    ": written and verified");
+    } else if (result == TSessionResult::VerifyDifference) {
+      output.Result(label + ": " + session.SerialText() + " " + session.CheckCharacter() +
+                    ": DIFFERS: " + Joined(differences));
+    } else {
+      output.Error(label + ": " + session.Message());
+    }
     return ExitCodeOf(result);
-  }
-  const std::string label = PortLabel(session);
-  if (fileSerial != session.SerialText() && !options.force) {
-    output.Error(label + ": " + file + " is the configuration of handset " +
-                 (fileSerial.empty() ? "(none)" : fileSerial) + ", the cradle holds " +
-                 session.SerialText() + "; nothing written (--force writes it anyway)");
-    return kExitFileOrUsage;
-  }
-  result = session.Load(file);
-  if (result != TSessionResult::Ok) {
-    output.Error(session.Message());
-    return ExitCodeOf(result);
-  }
-  std::vector<std::string> differences;
-  result = session.WriteAndVerify(WrittenElementNames(!options.standardLayout), differences);
-  if (result == TSessionResult::Ok) {
-    output.Result(label + ": " + session.SerialText() + " " + session.CheckCharacter() +
-                  ": written and verified");
-  } else if (result == TSessionResult::VerifyDifference) {
-    output.Result(label + ": " + session.SerialText() + " " + session.CheckCharacter() +
-                  ": DIFFERS: " + Joined(differences));
-  } else {
-    output.Error(label + ": " + session.Message());
-  }
-  return ExitCodeOf(result);
+  });
 }
 
 }  // namespace cli

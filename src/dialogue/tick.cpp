@@ -197,6 +197,15 @@ void TDialogueTick::Drain() {
     const std::string line = buffer_.substr(0, end);
     buffer_.clear();  // the line is consumed; what follows starts a new one
     if (line.empty()) return;
+    // A line that is no answer at all (an answer starts with "r", a refusal with "="),
+    // such as noise on the line or a line cut from something over-long, is passed over:
+    // the answer is still awaited, under the same handset-lost time-out. Taken for the
+    // answer, it would end the step with nothing sent and nothing awaited.
+    if (state_.LinkState == TLinkState::AwaitingAnswer &&
+        TAnswers::Decodes(state_.AnswerHandler) && line[0] != 'r' && line[0] != '=') {
+      trace_.AppendTrace(trace_.Stamp() + ": no answer, passed over\n");
+      continue;
+    }
     if (state_.LinkState == TLinkState::AwaitingAnswer) state_.LinkState = TLinkState::Ready;
 
     if (StartsWith(line, "= ?")) {

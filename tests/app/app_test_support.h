@@ -9,7 +9,9 @@
 #include <optional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,25 @@ private:
   std::filesystem::path path_;
   std::filesystem::path previous_;
 };
+
+/// The lines of two texts that differ, "- " before and "+ " after, each pair once;
+/// "" when every line is the same. same(before, after) decides what counts as the same
+/// (by default equal text).
+inline std::string ChangedLines(
+    const std::string& before, const std::string& after,
+    const std::function<bool(const std::string&, const std::string&)>& same = {}) {
+  std::istringstream a(before), b(after);
+  std::string left, right, out;
+  while (true) {
+    const bool more = static_cast<bool>(std::getline(a, left));
+    const bool moreAfter = static_cast<bool>(std::getline(b, right));
+    if (!more && !moreAfter) break;
+    if (same ? !same(left, right) : left != right) out += "- " + left + "\n+ " + right + "\n";
+    left.clear();
+    right.clear();
+  }
+  return out;
+}
 
 /// Builds the window with these arguments (no program name) and dialogs.
 inline std::unique_ptr<TFormMain> MakeForm(const std::vector<std::string>& arguments,

@@ -242,21 +242,6 @@ TEST_F(ConfigCommands, ALoadRunsTheEditorsOwnChangeHandling) {
   EXPECT_EQ(form_->EditStatusBar->Text().find("NOTE"), std::string::npos);
 }
 
-// The lines of two files that differ, "-" before and "+" after; "" when none does.
-std::string ChangedLines(const std::string& before, const std::string& after) {
-  std::istringstream a(before), b(after);
-  std::string left, right, out;
-  while (true) {
-    const bool more = static_cast<bool>(std::getline(a, left));
-    const bool moreAfter = static_cast<bool>(std::getline(b, right));
-    if (!more && !moreAfter) break;
-    if (left != right) out += "- " + left + "\n+ " + right + "\n";
-    left.clear();
-    right.clear();
-  }
-  return out;
-}
-
 // Random files of valid values, as a save writes them: whatever the editors' rules make
 // of one on loading, saving it, loading that file and saving again gives the same bytes.
 TEST_F(ConfigCommands, SaveLoadSaveGivesTheSameBytesForRandomFiles) {
@@ -295,7 +280,7 @@ TEST_F(ConfigCommands, SaveLoadSaveGivesTheSameBytesForRandomFiles) {
     ASSERT_EQ(form_->ConfigFiles().Save(Path("first.xml")), XML_OK);
     form_->ConfigFiles().Load(Path("first.xml"));
     ASSERT_EQ(form_->ConfigFiles().Save(Path("second.xml")), XML_OK);
-    ASSERT_EQ(ChangedLines(ReadFile(Path("first.xml")), ReadFile(Path("second.xml"))), "") << ReadFile(Path("random.xml"));
+    ASSERT_EQ(apptest::ChangedLines(ReadFile(Path("first.xml")), ReadFile(Path("second.xml"))), "") << ReadFile(Path("random.xml"));
   }
 }
 

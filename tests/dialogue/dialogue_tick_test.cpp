@@ -320,17 +320,52 @@ TEST_F(DialogueTest, AnOverLongLineIsCutAtTwoHundredBytesAndItsEndStillSeen) {
   Answer(std::string(150, 'x') + std::string(350, 'y'));
   Tick();
   EXPECT_EQ(form_->Tick().AnswerBuffer().size(), 200u);
-  Answer("zz\r\nr 0 1\r\n");
+  Answer("zz\r\n");
+  Tick();
+  // The cut line is no answer: it is traced and passed over, the answer still awaited.
+  EXPECT_EQ(form_->State().LinkState, TLinkState::AwaitingAnswer);
+  EXPECT_TRUE(Has(TraceText(), ": no answer, passed over\n"));
+  EXPECT_FALSE(Has(form_->RichEditManualAnswer->Text(), std::string(150, 'x')));
+  Answer("r 0 1\r\n");
   Tick();
   EXPECT_EQ(form_->State().LinkState, TLinkState::Ready);
-  EXPECT_TRUE(Has(form_->RichEditManualAnswer->Text(),
-                  std::string(150, 'x') + std::string(50, 'y') + "\n"));
+  EXPECT_TRUE(Has(form_->RichEditManualAnswer->Text(), "r 0 1\n"));
   // The dialogue goes on with the next line.
   form_->Link().SendWithState("{'c 67 33'0dh 0ah}", 7);
   Sent();
   Answer("r 0 1234 5678\r\n");
   Tick();
   EXPECT_TRUE(Has(form_->RichEditManualAnswer->Text(), "r 0 1234 5678\n"));
+}
+
+// Noise before an answer does not end a run: the answer that follows is taken, and
+// the run goes on; only a line that is an answer ("r ...") or a refusal ("= ...") counts.
+TEST_F(DialogueTest, NoiseBeforeAnAnswerIsPassedOverAndTheRunGoesOn) {
+  Connect();
+  commands_.clear();
+  form_->ButtonAll_R->Click();
+  const std::string identity = Sent();
+  ASSERT_EQ(identity, "c 34\r\n");
+  Answer("\x01\xfe garbage\r\n");
+  Tick();
+  EXPECT_EQ(form_->State().LinkState, TLinkState::AwaitingAnswer);
+  EXPECT_EQ(Sent(), "") << "nothing is sent on noise";
+  Answer("r 0 00C5A004D2\r\n");
+  Tick();
+  EXPECT_EQ(form_->State().IdentifiedSerialNumber, 0x4D2);
+  EXPECT_FALSE(Sent().empty()) << "the run went on with its next read";
+  EXPECT_GT(form_->State().ReadAllStep, 0);
+  commands_.clear();
+  Deliver();
+  ASSERT_GT(Settle(), 0);
+  // A manual command shows whatever line comes back.
+  form_->EditManualCommand->SetText("c 67 33");
+  form_->ButtonManualCommand->Click();
+  ASSERT_EQ(Sent(), "c 67 33\r\n");
+  Answer("hello\r\n");
+  Tick();
+  EXPECT_TRUE(Has(form_->RichEditManualAnswer->Text(), "hello\n"));
+  EXPECT_EQ(form_->State().LinkState, TLinkState::Ready);
 }
 
 TEST_F(DialogueTest, SendWithStateOutsideReadyIsRefusedButRemembered) {

@@ -89,6 +89,15 @@ struct LayoutCase {
 
 class ReadThenWriteAll : public DialogueTest, public ::testing::WithParamInterface<LayoutCase> {
 protected:
+  // A window of the case's layout, connected to a handset of its profile that holds a
+  // random state, read by the connection's read-all run.
+  void ConnectToRandomHandset(RandomHandset& random) {
+    const LayoutCase& c = GetParam();
+    UseHandset(c.profile);
+    model_->SetState(random.State(*kavo::sim::FindProfile(c.profile)));
+    Build(c.vyx ? std::vector<std::string>{} : std::vector<std::string>{"ADVANCED"});
+    ASSERT_GT(ConnectAndReadAll(), 0);
+  }
   // Write all after the read, with nothing edited; the commands it sent.
   std::vector<std::string> WriteAllUnedited() {
     form_->ButtonAll_W->Click();
@@ -110,10 +119,7 @@ TEST_P(ReadThenWriteAll, LeavesEveryRegisterAsItWas) {
   for (int seed = 1; seed <= kStates; ++seed) {
     SCOPED_TRACE("state " + std::to_string(seed));
     RandomHandset random(static_cast<std::uint32_t>(seed * 7919 + (c.vyx ? 1 : 0)));
-    UseHandset(c.profile);
-    model_->SetState(random.State(*profile));
-    Build(c.vyx ? std::vector<std::string>{} : std::vector<std::string>{"ADVANCED"});
-    ASSERT_GT(ConnectAndReadAll(), 0);
+    ASSERT_NO_FATAL_FAILURE(ConnectToRandomHandset(random));
     const HandsetState before = model_->State();
 
     const std::vector<std::string> sent = WriteAllUnedited();
@@ -150,19 +156,9 @@ bool Skipped(const std::string& line, const TNotWritten& skip) {
 // The elements of a configuration file that differ between two files, with both values.
 std::string FileDifferences(const std::string& expected, const std::string& actual,
                             const TNotWritten& skip) {
-  std::istringstream a(expected), b(actual);
-  std::string left, right, out;
-  while (true) {
-    const bool more = static_cast<bool>(std::getline(a, left));
-    const bool moreActual = static_cast<bool>(std::getline(b, right));
-    if (!more && !moreActual) break;
-    if (Normalised(left) != Normalised(right) && !Skipped(left, skip)) {
-      out += "- " + left + "\n+ " + right + "\n";
-    }
-    left.clear();
-    right.clear();
-  }
-  return out;
+  return apptest::ChangedLines(expected, actual, [&](const std::string& left, const std::string& right) {
+    return Normalised(left) == Normalised(right) || Skipped(left, skip);
+  });
 }
 
 // A configuration saved from one handset, loaded into the window of a handset holding
@@ -176,19 +172,13 @@ TEST_P(ReadThenWriteAll, AFileLoadedAndWrittenIsWhatTheHandsetHoldsAfterwards) {
   for (int seed = 1; seed <= kStates; ++seed) {
     SCOPED_TRACE("state " + std::to_string(seed));
     RandomHandset random(static_cast<std::uint32_t>(seed * 104729 + (c.vyx ? 1 : 0)));
-    UseHandset(c.profile);
-    model_->SetState(random.State(*profile));
-    Build(c.vyx ? std::vector<std::string>{} : std::vector<std::string>{"ADVANCED"});
-    ASSERT_GT(ConnectAndReadAll(), 0);
+    ASSERT_NO_FATAL_FAILURE(ConnectToRandomHandset(random));
     const std::filesystem::path saved = dir_.Path() / "saved.xml";
     ASSERT_EQ(form_->ConfigFiles().Save(saved.string()), XML_OK);
     const HandsetState configured = model_->State();
 
     // Another handset's settings in the same handset; the window reads them.
-    UseHandset(c.profile);
-    model_->SetState(random.State(*profile));
-    Build(c.vyx ? std::vector<std::string>{} : std::vector<std::string>{"ADVANCED"});
-    ASSERT_GT(ConnectAndReadAll(), 0);
+    ASSERT_NO_FATAL_FAILURE(ConnectToRandomHandset(random));
 
     EXPECT_EQ(form_->ConfigFiles().Load(saved.string()).code, XML_OK);
     form_->ButtonAll_W->Click();
