@@ -33,8 +33,9 @@ namespace {
 constexpr double kTickSeconds = 0.1;
 constexpr double kByteSeconds19200 = 10.0 / 19200.0;  // 8N1: ten bits a byte
 // The wake-up: the port opens at the first tick, the six characters of "  C 3" CR LF go
-// out at ticks 6 to 11, and tick 12 ends the wake-up.
-constexpr long kWakeTicks = 12;
+// out at ticks 6 to 11, the wake-up counter reaches 12 with tick 12, and tick 13 ends
+// the wake-up (TIMEOUT_PRE): the link is Identifying.
+constexpr long kWakeTicks = 13;
 
 /// Bytes of the commands in trace text: each "]>: {...}" line is one command in brace
 /// notation; quoted text counts its characters, every other word (0dh, 0ah) one byte.
@@ -203,7 +204,7 @@ int main(int argc, char** argv) {
     session.OnProgress = [&](const TSessionProgress&) {
       if (!ready && session.SerialNumber() != 0) {
         ready = true;
-        // The floor: the 12 ticks of the wake-up, then one tick per answer.
+        // The floor: the 13 ticks of the wake-up, then one tick per answer.
         readyPhase = meter.End(session, kWakeTicks);
         meter.Begin(session);
       }
