@@ -341,13 +341,12 @@ class CliPorts : public ::testing::TestWithParam<PermissionCase> {};
 
 TEST_P(CliPorts, ExplainAPortWithoutPermission) {
   const PermissionCase& c = GetParam();
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the port away and take a user's id";
   CPtyPair pty;
   ASSERT_TRUE(pty.Ok());
-  ASSERT_EQ(chown(pty.SlavePath().c_str(), 0, c.group), 0);
-  ASSERT_EQ(chmod(pty.SlavePath().c_str(), c.mode), 0);
   std::ostringstream out, err;
-  if (seteuid(65534) != 0) GTEST_SKIP() << "running as root without the right to change user";
+  if (const std::string why = TryPortAsNobody(pty, c.group, c.mode); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   const int code = cli::RunCli({"ports", "--port", pty.SlavePath()}, out, err, false);
   ASSERT_EQ(seteuid(0), 0);
   EXPECT_EQ(code, cli::kExitPortError);

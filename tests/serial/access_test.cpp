@@ -33,12 +33,11 @@ class NoPermission : public ::testing::TestWithParam<PermissionCase> {};
 
 TEST_P(NoPermission, IsComOpenErrorWithAdviceThatCanBeFollowed) {
   const PermissionCase& c = GetParam();
-  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the port away and take a user's id";
   CPtyPair pty;
   ASSERT_TRUE(pty.Ok());
-  ASSERT_EQ(chown(pty.SlavePath().c_str(), 0, c.group), 0);
-  ASSERT_EQ(chmod(pty.SlavePath().c_str(), c.mode), 0);
-  if (seteuid(65534) != 0) GTEST_SKIP() << "running as root without the right to change user";
+  if (const std::string why = TryPortAsNobody(pty, c.group, c.mode); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   CDectDownload engine;
   CScriptLoader loader;
   const TDownloadStatus started = engine.Start(&loader, pty.SlavePath().c_str());

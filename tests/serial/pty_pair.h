@@ -3,6 +3,7 @@
 // the test reads and writes the master side as the handset would.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -137,4 +138,18 @@ bool WaitFor(F condition, int timeoutMs = 10000) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
+}
+
+/// For the tests of a port the user may not open: gives the pair's port to root and
+/// group with mode, then takes the effective user id of "nobody" (65534). Returns ""
+/// when done, else why the test cannot run here (it needs root). The caller takes root
+/// back with seteuid(0) once the port was tried.
+inline std::string TryPortAsNobody(const CPtyPair& pty, gid_t group, mode_t mode) {
+  if (geteuid() != 0) return "needs root to give the port away and take a user's id";
+  if (!pty.Ok()) return "no pseudo-terminal";
+  if (chown(pty.SlavePath().c_str(), 0, group) != 0 || chmod(pty.SlavePath().c_str(), mode) != 0) {
+    return "the port could not be given away";
+  }
+  if (seteuid(65534) != 0) return "running as root without the right to change user";
+  return "";
 }

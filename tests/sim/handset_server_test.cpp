@@ -135,6 +135,28 @@ HandsetServer::Options Unpaced() {
   return options;
 }
 
+// The server's trace lines, recorded from its thread.
+class TraceRecord {
+public:
+  /// Unpaced options that record every trace line here.
+  HandsetServer::Options Options() {
+    HandsetServer::Options options = Unpaced();
+    options.on_trace = [this](const std::string& line) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lines_.push_back(line);
+    };
+    return options;
+  }
+  std::vector<std::string> Lines() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lines_;
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
 std::string TempPath(const char* name) {
   return MakeTempDir("kavo-sim-server") + "/" + name;
 }
@@ -326,22 +348,15 @@ TEST(HandsetServer, FaultsSwitchedFromTheTestAndUnsolicitedLines) {
 }
 
 TEST(HandsetServer, TraceShowsEachCommandThenItsAnswer) {
-  std::mutex mutex;
-  std::vector<std::string> trace;
-  HandsetServer::Options options = Unpaced();
-  options.on_trace = [&](const std::string& line) {
-    std::lock_guard<std::mutex> lock(mutex);
-    trace.push_back(line);
-  };
-  auto server = StartServer(HandsetModel(DefaultProfile()), options);
+  TraceRecord trace;
+  auto server = StartServer(HandsetModel(DefaultProfile()), trace.Options());
   PortClient port(server->PortPath());
   ASSERT_TRUE(port.Write(std::string("  C 3\r\nc 34\r\nc 9\x01\r\n")));
   EXPECT_EQ(port.ReadLine(), "r 0");
   EXPECT_EQ(port.ReadLine(), "r 0 00C5A1E240");
   EXPECT_EQ(port.ReadLine(), "= ?");
   server->Stop();
-  std::lock_guard<std::mutex> lock(mutex);
-  EXPECT_EQ(trace, (std::vector<std::string>{"<-   C 3", "-> r 0\\r\\n", "<- c 34", "-> r 0 00C5A1E240\\r\\n",
+  EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"<-   C 3", "-> r 0\\r\\n", "<- c 34", "-> r 0 00C5A1E240\\r\\n",
                                              "<- c 9\\x01", "-> = ?\\r\\n"}));
 }
 
@@ -501,14 +516,8 @@ TEST(HandsetServerLine, GarbageAndUnsolicitedLinesOnOtherSettings) {
 }
 
 TEST(HandsetServerLine, TraceTellsWhenTheClientsSettingsDiffer) {
-  std::mutex mutex;
-  std::vector<std::string> trace;
-  HandsetServer::Options options = Unpaced();
-  options.on_trace = [&](const std::string& line) {
-    std::lock_guard<std::mutex> lock(mutex);
-    trace.push_back(line);
-  };
-  auto server = StartServer(HandsetModel(DefaultProfile()), options);
+  TraceRecord trace;
+  auto server = StartServer(HandsetModel(DefaultProfile()), trace.Options());
   PortClient port(server->PortPath());
   SetClientLine(port.fd(), B9600, CS8);
   ASSERT_TRUE(port.Write("  C 3\r\n"));
@@ -517,8 +526,7 @@ TEST(HandsetServerLine, TraceTellsWhenTheClientsSettingsDiffer) {
   ASSERT_TRUE(port.Write("  C 3\r\n"));
   EXPECT_EQ(port.ReadLine(), "r 0");
   server->Stop();
-  std::lock_guard<std::mutex> lock(mutex);
-  EXPECT_EQ(trace, (std::vector<std::string>{"-- client line 9600 8N1, handset 19200 8N1: not understood",
+  EXPECT_EQ(trace.Lines(), (std::vector<std::string>{"-- client line 9600 8N1, handset 19200 8N1: not understood",
                                              "<-   C 3", "-- client line 19200 8N1, as the handset's",
                                              "<-   C 3", "-> r 0\\r\\n"}));
 }
