@@ -184,6 +184,12 @@ protected:
     QDir().mkpath(shots);
   }
 
+  /// A click, made by the X server, in the middle of the window's control of that name.
+  void Click(const SimulatedWindow& window, const char* name) {
+    QWidget* widget = window.view->WidgetOf(name);
+    xtest.Click(widget->mapToGlobal(widget->rect().center()));
+  }
+
   XTest xtest;
   apptest::TempWorkDir dir;
   const QString shots = QStringLiteral(KAVO_BINARY_DIR "/screenshots/dialogue");
@@ -259,13 +265,9 @@ TEST_F(XvfbDialogue, EveryPageShowsTheHandsetsValuesAndAWrittenValueComesBack) {
   ASSERT_TRUE(form.Simulator().Running()) << form.Simulator().Error();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 10000));
   QTest::qWait(200);
-  const auto click = [&](const char* name) {
-    QWidget* widget = view.WidgetOf(name);
-    xtest.Click(widget->mapToGlobal(widget->rect().center()));
-  };
   const auto idle = [&] { return window.Idle(); };
 
-  click("SpeedButtonStart");
+  Click(window, "SpeedButtonStart");
   ASSERT_TRUE(QTest::qWaitFor(idle, 20000)) << form.RichEditDebug->Text();
   QTest::qWait(300);
   auto* tabs = qobject_cast<QTabWidget*>(view.WidgetOf("PageControlMain"));
@@ -282,16 +284,16 @@ TEST_F(XvfbDialogue, EveryPageShowsTheHandsetsValuesAndAWrittenValueComesBack) {
   form.EditPin->SetText("4711");
   view.Refresh();
   ASSERT_TRUE(form.ButtonPin_W->Enabled());
-  click("ButtonAll_W");
+  Click(window, "ButtonAll_W");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form.ButtonPin_W->Enabled() && idle(); }, 10000))
       << form.RichEditDebug->Text();
 
   // Disconnect, forget, reconnect: the handset gives it back.
-  click("SpeedButtonStart");
+  Click(window, "SpeedButtonStart");
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return form.State().LinkState == TLinkState::Disconnected; }, 10000));
   form.EditPin->SetText("");
-  click("SpeedButtonStart");
+  Click(window, "SpeedButtonStart");
   ASSERT_TRUE(QTest::qWaitFor([&] { return idle() && !form.EditPin->Text().empty(); }, 20000))
       << form.RichEditDebug->Text();
   EXPECT_EQ(form.EditPin->Text(), "4711");
@@ -332,19 +334,15 @@ TEST_F(XvfbDialogue, ASavedConfigurationRestoresAFactoryResetHandsetThroughTheWi
   TQtView& view = *window.view;
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 10000));
   QTest::qWait(200);
-  const auto click = [&](const char* name) {
-    QWidget* widget = view.WidgetOf(name);
-    xtest.Click(widget->mapToGlobal(widget->rect().center()));
-  };
   const auto idle = [&] { return window.Idle(); };
   // A shortcut reaches the window that has the keyboard focus (a click on the logo
   // gives it; a text edit would take some Ctrl keys for itself).
   const auto typeShortcut = [&](KeySym key) {
-    click("Image1");
+    Click(window, "Image1");
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.isActiveWindow(); }, 5000));
     xtest.TypeWithControl(key);
   };
-  click("SpeedButtonStart");
+  Click(window, "SpeedButtonStart");
   ASSERT_TRUE(QTest::qWaitFor(idle, 20000)) << form.RichEditDebug->Text();
 
   // Configure the handset.
@@ -354,7 +352,7 @@ TEST_F(XvfbDialogue, ASavedConfigurationRestoresAFactoryResetHandsetThroughTheWi
   form.CheckBoxQuickAlarm->SetChecked(true);
   form.EditRangeAl->SetText("77");
   view.Refresh();
-  click("ButtonAll_W");
+  Click(window, "ButtonAll_W");
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form.ButtonAc_W->Enabled() && idle(); }, 15000))
       << form.RichEditDebug->Text();
   const std::map<std::string, std::string> configured = ReadSimulatorState(stateFile);
@@ -383,7 +381,7 @@ TEST_F(XvfbDialogue, ASavedConfigurationRestoresAFactoryResetHandsetThroughTheWi
       << form.EditAc->Text() << " " << form.EditStatusBar->Text();
   QTest::qWait(200);
   view.grab().save(shots + "/config_loaded.png");
-  click("ButtonAll_W");
+  Click(window, "ButtonAll_W");
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.State().WriteAllBudget != 0 || !idle(); }, 5000));
   ASSERT_TRUE(QTest::qWaitFor(idle, 20000)) << form.RichEditDebug->Text();
   EXPECT_EQ(ReadSimulatorState(stateFile), configured);
