@@ -165,11 +165,11 @@ XmlResult TConfigFiles::Apply(const std::string& path, TApply mode) {
   const TFillingEditors filling(state_);
   for (const TLoadStep& step : LoadSteps()) {
     switch (step.kind) {
-      case TLoadStep::Kind::Element:
-        if (mode == TApply::All || FindConfigElement(step.element)->inTemplate) {
-          ApplyElement(root, step.element);
-        }
+      case TLoadStep::Kind::Element: {
+        const TConfigElement& element = *FindConfigElement(step.element);
+        if (mode == TApply::All || element.inTemplate) ApplyElement(root, element);
         break;
+      }
       case TLoadStep::Kind::FeaturePack:
         if (mode == TApply::All) FeaturePackStep();
         break;
@@ -181,13 +181,12 @@ XmlResult TConfigFiles::Apply(const std::string& path, TApply mode) {
   return result;
 }
 
-void TConfigFiles::ApplyElement(const CXmlNode& root, const char* name) {
-  const TConfigElement* element = FindConfigElement(name);
-  const TConfigControl& control = ControlOf(*element, state_.VyxLayout);
+void TConfigFiles::ApplyElement(const CXmlNode& root, const TConfigElement& element) {
+  const TConfigControl& control = ControlOf(element, state_.VyxLayout);
   if (std::holds_alternative<std::monostate>(control)) return;
   // The first element of that name counts; without it, or without its value, the
   // editor keeps what it holds.
-  const std::optional<std::string> value = root.Child(name).Attribute("value");
+  const std::optional<std::string> value = root.Child(element.name).Attribute("value");
   if (value) ApplyValue(c_, control, *value);
 }
 

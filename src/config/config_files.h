@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "config/config_elements.h"
 #include "ui/event_table.h"
 #include "ui/main_controls.h"
 #include "ui/program_state.h"
@@ -48,7 +49,7 @@ public:
 private:
   enum class TApply { All, Template };
   XmlResult Apply(const std::string& path, TApply mode);
-  void ApplyElement(const CXmlNode& root, const char* name);
+  void ApplyElement(const CXmlNode& root, const TConfigElement& element);
   void FeaturePackStep();
   void OptionBoxesStep();
   void ReportFileError(int code);
