@@ -11,15 +11,15 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
     : TForm(owner, "FormMain"),
       dialogs_(start.dialogs ? *start.dialogs : silentDialogs_),
       clock_(start.clock ? *start.clock : steadyClock_),
-      trace_(*this, state_, clock_),
+      trace_(*this, state_, run_, clock_),
       shell_(*this, state_, dialogs_, trace_),
       language_(*this, *this, state_, start.dataFolders),
       layouts_(*this, *this, state_, language_, dialogs_),
-      link_(*this, state_, language_.Texts(), shell_, trace_, clock_),
-      connection_(DialogueContext()),
-      actions_(DialogueContext()),
-      answers_(DialogueContext(), actions_),
-      tick_(DialogueContext(), connection_, answers_),
+      link_(*this, state_, run_, language_.Texts(), shell_, trace_, clock_),
+      connection_(*this, *this, state_, run_, language_, shell_, layouts_, trace_, link_, clock_),
+      actions_(*this, state_, run_, language_, shell_, layouts_, trace_, link_),
+      answers_(*this, *this, state_, run_, language_, shell_, layouts_, link_, actions_),
+      tick_(*this, state_, run_, language_, shell_, trace_, link_, clock_, connection_, answers_),
       identityEditors_(EditorContext()),
       numberEditors_(EditorContext()),
       optionEditors_(EditorContext()),
@@ -76,9 +76,6 @@ void TFormMain::StartSimulator(const std::string& program) {
   if (debugOutput_) debugOutput_(text);
 }
 
-TDialogueContext TFormMain::DialogueContext() {
-  return TDialogueContext{*this, *this, state_, language_, shell_, layouts_, trace_, link_, clock_};
-}
 
 TEditorContext TFormMain::EditorContext() {
   return TEditorContext{*this, state_, language_.Texts(), dialogs_, shell_};

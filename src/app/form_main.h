@@ -75,6 +75,9 @@ public:
   /// The program-wide state of this window.
   TProgramState& State() { return state_; }
   const TProgramState& State() const { return state_; }
+  /// The dialogue's own state: the awaited answer, the ticks, the runs.
+  TDialogueRun& Run() { return run_; }
+  const TDialogueRun& Run() const { return run_; }
   /// The dialogs of this window (never nullptr).
   IDialogs& Dialogs() const { return dialogs_; }
 
@@ -98,7 +101,6 @@ public:
 
 private:
   TEditorContext EditorContext();
-  TDialogueContext DialogueContext();
   void StartSimulator(const std::string& program);
   void WireFeatures();
 
@@ -107,6 +109,7 @@ private:
   TSteadyClock steadyClock_;
   IClock& clock_;
   TProgramState state_;
+  TDialogueRun run_;
   TTrace trace_;
   TShell shell_;
   TLanguageCatalogue language_;

@@ -1,12 +1,9 @@
 #include "app/session.h"
 
-#include <cctype>
-#include <sstream>
 #include <thread>
 
 #include "config/config_elements.h"
 #include "config/config_files.h"
-#include "dialogue/trace.h"
 #include "xml/xml_access.h"
 
 namespace {
@@ -16,45 +13,14 @@ constexpr std::chrono::milliseconds kTickPeriod{100};
 constexpr std::chrono::milliseconds kForever = std::chrono::hours(24 * 365);
 // A manual command is answered or given up by the dialogue well within this.
 constexpr std::chrono::milliseconds kCommandLimit{10000};
-// The dialogue's handset-lost time-out: a run gets this many ticks from its start.
-constexpr int kRunTickLimit = 46;
 // The goodbye "c 4" is answered within a few ticks.
 constexpr std::chrono::milliseconds kGoodbyeLimit{3000};
-
-std::string Lower(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// A manual command that reads or writes the access code or the PIN: its answer is a
-// secret, as the answers of the window's own access-code and PIN reads are.
-bool SecretCommand(const std::string& command) {
-  std::istringstream words(Lower(command));
-  std::string c, number, reg;
-  if (!(words >> c >> number >> reg) || c != "c") return false;
-  if (number != "66" && number != "67" && number != "101" && number != "102") return false;
-  unsigned long value = 0;
-  try {
-    std::size_t used = 0;
-    value = std::stoul(reg, &used, 16);
-    if (used != reg.size()) return false;
-  } catch (...) {
-    return false;
-  }
-  return value == 0 || value == 0x34;
-}
 
 // The editors show some numbers right-aligned (" 77"): the same setting as "77".
 std::string Trimmed(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string::npos) return "";
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-bool SecretElement(const std::string& name) { return name == "pin" || name == "ac"; }
-
-std::string Shown(const std::string& name, const std::string& value) {
-  return SecretElement(name) ? std::string(value.size(), '*') : value;
 }
 
 std::vector<std::string> ElementNames(bool vyxLayout, bool withFeaturePack) {
@@ -117,7 +83,9 @@ TProgrammingSession::TProgrammingSession(const TSessionSettings& settings)
   start.dataFolders = settings.dataFolders;
   start.simulatorProgram = settings.simulatorProgram;
   form_ = std::make_unique<TFormMain>(nullptr, start);
-  form_->Trace().OnTrace = [this](const std::string& text) { TraceText(text); };
+  form_->Trace().OnTrace = [this](const std::string& text) {
+    if (OnTrace) OnTrace(text);
+  };
   // The mode is chosen before the window is shown: its port search looks for the
   // cradle of the mode in force.
   if (settings.normalMode) form_->Image2->Click();
@@ -129,29 +97,13 @@ TProgrammingSession::~TProgrammingSession() {
   form_->Trace().OnTrace = nullptr;
 }
 
-void TProgrammingSession::TraceText(const std::string& text) {
-  if (!OnTrace) return;
-  // The answer to a manual read of a secret is masked like the window's own reads.
-  OnTrace(secretCommand_ ? MaskSecrets(text, true) : text);
-}
-
 TSessionResult TProgrammingSession::Fail(TSessionResult result, const std::string& text) {
   message_ = text;
   return result;
 }
 
-bool TProgrammingSession::RunActive() const {
-  const TProgramState& s = form_->State();
-  return s.ReadAllStep != 0 || s.WriteAllBudget != 0 || s.ReadChain || s.WriteChain;
-}
-
 bool TProgrammingSession::Stalled() const {
-  // A run whose last answer could not be used (not understood after the retries, line
-  // noise, an over-long line) waits for nothing: the link is Ready, no command is out,
-  // and the handset-lost time-out only watches a command that is out. Once the run has
-  // had the ticks that time-out allows, it will not go on.
-  const TProgramState& s = form_->State();
-  return s.LinkState == TLinkState::Ready && RunActive() && s.TickCounter >= kRunTickLimit;
+  return form_->Run().Stalled(form_->State().LinkState);
 }
 
 bool TProgrammingSession::Connected() const {
@@ -160,7 +112,7 @@ bool TProgrammingSession::Connected() const {
 }
 
 bool TProgrammingSession::Idle() const {
-  return form_->State().LinkState == TLinkState::Ready && !RunActive();
+  return form_->State().LinkState == TLinkState::Ready && !form_->Run().RunActive();
 }
 
 void TProgrammingSession::Tick(TSessionPhase phase) {
@@ -173,16 +125,20 @@ void TProgrammingSession::Tick(TSessionPhase phase) {
     ++ticks_;
   }
   if (!OnProgress) return;
-  const TProgramState& s = form_->State();
+  const TLinkState link = form_->State().LinkState;
+  const TDialogueRun& run = form_->Run();
   TSessionProgress progress;
   progress.phase = phase;
-  if (s.LinkState == TLinkState::Waking) progress.phase = TSessionPhase::Waking;
-  if (s.LinkState == TLinkState::Identifying) progress.phase = TSessionPhase::Identifying;
+  if (link == TLinkState::Waking) progress.phase = TSessionPhase::Waking;
+  if (link == TLinkState::Identifying) progress.phase = TSessionPhase::Identifying;
   const bool connecting = phase == TSessionPhase::Waking || phase == TSessionPhase::Identifying;
-  if (Connected() && (s.ReadAllStep != 0 || connecting)) progress.phase = TSessionPhase::Reading;
-  if (Connected() && s.WriteAllBudget != 0) progress.phase = TSessionPhase::Writing;
-  progress.readAllStep = s.ReadAllStep;
-  progress.writeAllBudget = s.WriteAllBudget;
+  const TRunPhase running = run.Phase();
+  if (Connected() && (running == TRunPhase::ReadAll || connecting)) {
+    progress.phase = TSessionPhase::Reading;
+  }
+  if (Connected() && running == TRunPhase::WriteAll) progress.phase = TSessionPhase::Writing;
+  progress.readAllStep = run.ReadAllStep;
+  progress.writeAllBudget = run.WriteAllBudget;
   progress.ticks = ticks_;
   OnProgress(progress);
 }
@@ -212,7 +168,7 @@ bool TProgrammingSession::ChoosePort() {
   if (index < 0) index = box->AddItem(settings_.port);
   // Already selected when the port search chose it.
   if (index != box->ItemIndex() && !box->UserSelect(index)) return false;
-  form_->State().PortChosen = true;
+  form_->Run().PortChosen = true;
   return true;
 }
 
@@ -229,8 +185,8 @@ TSessionResult TProgrammingSession::Connect() {
                 "the simulated handset could not be started: " + f.Simulator().Error());
   }
   if (!ChoosePort()) return Fail(TSessionResult::PortError, "the port cannot be chosen");
-  if (!f.State().PortChosen) {
-    const TWait found = RunUntil([&] { return f.State().PortChosen; }, settings_.handsetTimeout,
+  if (!f.Run().PortChosen) {
+    const TWait found = RunUntil([&] { return f.Run().PortChosen; }, settings_.handsetTimeout,
                                  TSessionPhase::SearchingPort);
     if (found == TWait::Stopped) return Fail(TSessionResult::Interrupted, "interrupted");
     if (found == TWait::TimedOut) {
@@ -341,8 +297,8 @@ TSessionResult TProgrammingSession::WriteAndVerify(const std::vector<std::string
     const std::string& wrote = written.at(name);
     const std::string& got = read.at(name);
     if (Trimmed(wrote) != Trimmed(got)) {
-      differences.push_back(name + ": wrote '" + Shown(name, wrote) + "', read '" +
-                            Shown(name, got) + "'");
+      differences.push_back(name + ": wrote '" + ShownElementValue(name, wrote) + "', read '" +
+                            ShownElementValue(name, got) + "'");
     }
   }
   if (differences.empty()) return TSessionResult::Ok;
@@ -381,12 +337,10 @@ TSessionResult TProgrammingSession::ManualCommand(const std::string& command,
   answer.clear();
   if (!Idle()) return Fail(TSessionResult::UsageError, "no handset is connected and idle");
   TFormMain& f = *form_;
-  secretCommand_ = SecretCommand(command);
   f.RichEditManualAnswer->Clear();
   f.EditManualCommand->SetText(command);
   f.ButtonManualCommand->Click();
   if (Idle()) {
-    secretCommand_ = false;
     return Fail(TSessionResult::UsageError, "the command was not sent: " + f.EditStatusBar->Text());
   }
   const TWait wait =
@@ -394,11 +348,10 @@ TSessionResult TProgrammingSession::ManualCommand(const std::string& command,
   const std::vector<std::string> lines = f.RichEditManualAnswer->Lines();
   for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
     if (!line->empty()) {
-      answer = secretCommand_ ? MaskSecrets(*line, true) : *line;
+      answer = *line;  // the answer window shows a secret's answer masked
       break;
     }
   }
-  secretCommand_ = false;
   if (wait == TWait::Stopped) return Fail(TSessionResult::Interrupted, "interrupted");
   if (!Connected()) return Fail(TSessionResult::NoHandset, "the handset was lost: " + f.EditStatusBar->Text());
   if (wait == TWait::TimedOut) return Fail(TSessionResult::NoHandset, "no answer");

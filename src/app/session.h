@@ -116,7 +116,8 @@ public:
   TSessionResult Save(const std::string& path);
   TSessionResult Load(const std::string& path);
   TSessionResult ApplyTemplate(const std::string& path);
-  /// One manual command; the answer line (secrets masked).
+  /// One manual command; the answer line as the answer window shows it (the answer to a
+  /// command that carries a secret masked).
   TSessionResult ManualCommand(const std::string& command, std::string& answer);
   /// Finishes the run under way and ends the connection ("c 4"), or stops waking.
   TSessionResult Disconnect();
@@ -151,16 +152,13 @@ private:
   TSessionResult WaitIdentifiedAndRead(bool untilStopped);
   TSessionResult RunToIdle(TSessionPhase phase);
   TSessionResult Fail(TSessionResult result, const std::string& text);
-  bool RunActive() const;
-  /// A run that waits for no answer and will not go on by itself.
+  /// A run that waits for no answer and will not go on by itself (the dialogue's word).
   bool Stalled() const;
   std::map<std::string, std::string> ElementValues(const std::vector<std::string>& names);
-  void TraceText(const std::string& text);
 
   TSessionSettings settings_;
   std::unique_ptr<TFormMain> form_;
   std::string message_;
   long ticks_ = 0;
   std::chrono::steady_clock::time_point nextTick_;
-  bool secretCommand_ = false;
 };

@@ -14,6 +14,11 @@ constexpr TConfigElement Each(const char* name, K kind, TConfigControl standard,
   return {name, kind, standard, vyx, inTemplate};
 }
 
+// A secret element: the same control in both layouts, in the template.
+constexpr TConfigElement Secret(const char* name, TConfigControl control) {
+  return {name, K::Text, control, control, true, true};
+}
+
 }  // namespace
 
 const std::array<TConfigElement, 52> kConfigElements = {{
@@ -33,8 +38,8 @@ const std::array<TConfigElement, 52> kConfigElements = {{
     Both("dtmf_volume", K::Text, &C::EditTK_DTMF_Vol, true),
     Both("ring_type", K::Index, &C::ComboBoxRingType, true),
     Both("group_ring", K::Flag, &C::CheckBoxGroupRing, true),
-    Both("pin", K::Text, &C::EditPin, true),
-    Both("ac", K::Text, &C::EditAc, true),
+    Secret("pin", &C::EditPin),
+    Secret("ac", &C::EditAc),
     Both("cb_ac_factory", K::Flag, &C::CheckBoxACFactory, true),
     Both("lsvol", K::Text, &C::EditLsVol, true),
     Both("sigvol", K::Text, &C::EditSigVol, true),
@@ -107,3 +112,12 @@ constexpr TLoadStep kLoadSteps[] = {
 }  // namespace
 
 std::span<const TLoadStep> LoadSteps() { return kLoadSteps; }
+
+bool IsSecretElement(std::string_view name) {
+  const TConfigElement* element = FindConfigElement(name);
+  return element != nullptr && element->secret;
+}
+
+std::string ShownElementValue(std::string_view name, const std::string& value) {
+  return IsSecretElement(name) ? std::string(value.size(), '*') : value;
+}

@@ -35,7 +35,16 @@ struct TConfigElement {
   TConfigControl vyx;
   /// The template command applies it; the load command applies every element.
   bool inTemplate;
+  /// The value is a secret (the access code, the PIN): the file holds it, since a
+  /// restore needs it, but no message, report or log shows it.
+  bool secret = false;
 };
+
+/// Whether the element of that name holds a secret; false for an unknown name.
+bool IsSecretElement(std::string_view name);
+
+/// The value as messages show it: a secret element's value as one star per character.
+std::string ShownElementValue(std::string_view name, const std::string& value);
 
 /// All elements, in document order: 52, of which the Vyx layout has 51.
 extern const std::array<TConfigElement, 52> kConfigElements;

@@ -9,7 +9,17 @@
 
 using command_set::TCommandId;
 
-TActions::TActions(const TDialogueContext& context) : TDialoguePart(context) {}
+TActions::TActions(TMainControls& controls, TProgramState& state, TDialogueRun& run,
+                   const TLanguageCatalogue& language, TShell& shell, TLayouts& layouts,
+                   TTrace& trace, TLink& link)
+    : c_(controls),
+      state_(state),
+      run_(run),
+      language_(language),
+      shell_(shell),
+      layouts_(layouts),
+      trace_(trace),
+      link_(link) {}
 
 // ---- Reads. ----
 
@@ -34,18 +44,18 @@ void TActions::ButtonSerialNumber_RClick(TComponent*) {
 }
 void TActions::ButtonBattery_RClick(TComponent*) { link_.SendWithState(TCommandId::BatteryRead); }
 void TActions::ButtonTK_RClick(TComponent*) {
-  state_.ReadChain = true;
+  run_.ReadChain = true;
   link_.SendWithState(TCommandId::TramvekoProtocolRead);
 }
 void TActions::ButtonTemperature_RClick(TComponent*) {
   link_.SendWithState(command_set::TemperatureReadFor(c_.EditFirmware->Text()));
 }
 void TActions::ButtonShocks_RClick(TComponent*) {
-  state_.ReadChain = true;
+  run_.ReadChain = true;
   link_.SendWithState(TCommandId::ShockRead);
 }
 void TActions::ButtonBusyNo_RClick(TComponent*) {
-  state_.ReadChain = true;
+  run_.ReadChain = true;
   SendWrite(command_set::BusyNumberRead(0), TCommandId::BusyNumberRead);
 }
 void TActions::ButtonOffHook_RClick(TComponent*) { link_.SendWithState(TCommandId::OffHookRead); }
@@ -70,9 +80,9 @@ void TActions::SendWrite(const std::optional<std::string>& command, TCommandId i
   // reports this at its end instead of "done".
   trace_.AppendTrace(trace_.Stamp() + ">: not sent, the value does not fit: " +
                      std::string(command_set::FindCommand(id)->text) + "\n");
-  if (state_.WriteAllBudget > 0) state_.WriteRefused = true;
-  state_.ReadChain = false;
-  state_.WriteChain = false;
+  if (run_.WriteAllBudget > 0) run_.WriteRefused = true;
+  run_.ReadChain = false;
+  run_.WriteChain = false;
   shell_.ShowStatus(language_.Text(text_key::labelNotWritable), clRed);
 }
 
@@ -117,20 +127,20 @@ void TActions::ButtonOptions_WClick(TComponent*) {
   SendWrite(command_set::OptionsWrite(OptionsWordOf(c_)), TCommandId::OptionsWrite);
 }
 void TActions::ButtonTK_WClick(TComponent*) {
-  state_.WriteChain = true;
+  run_.WriteChain = true;
   SendWrite(command_set::TramvekoProtocolWrite(c_.CheckBoxTKProtokoll->Checked(),
                                                c_.ScrollBarTK_BS_Anzahl->Position(),
                                                c_.ScrollBarTK_BS_Laenge->Position()),
             TCommandId::TramvekoProtocolWrite);
 }
 void TActions::ButtonShocks_WClick(TComponent*) {
-  state_.WriteChain = true;
+  run_.WriteChain = true;
   SendWrite(command_set::ShockWrite(c_.CheckBoxShocks1->Checked(),
                                     c_.ScrollBarShocksSecMorvan->Position()),
             TCommandId::ShockWrite);
 }
 void TActions::ButtonBusyNo_WClick(TComponent*) {
-  state_.WriteChain = true;
+  run_.WriteChain = true;
   SendBusyNumberWrite(0, (state_.VyxLayout ? c_.EditBusyNoOneVyx : c_.EditBusyNoOne)->Text());
 }
 void TActions::ButtonOffHook_WClick(TComponent*) {
@@ -156,7 +166,7 @@ void TActions::ButtonPhrase_WClick(TComponent*) {
 }
 void TActions::ButtonDialPause_WClick(TComponent*) {
   if (state_.VyxLayout) return;  // the Vyx page has no dial pause
-  SendWrite(command_set::DialPauseWrite(c_.CheckBoxDialPause->Checked(), state_.DialPauseValue),
+  SendWrite(command_set::DialPauseWrite(c_.CheckBoxDialPause->Checked(), run_.DialPauseValue),
             TCommandId::DialPauseWrite);
 }
 void TActions::ButtonGroupRing_WClick(TComponent*) {
@@ -189,24 +199,60 @@ void TActions::SendBusyHandlingWrite() {
 
 void TActions::ButtonAll_RClick(TComponent*) {
   if (state_.LinkState != TLinkState::Ready) return;
-  state_.TickCounter = 0;
-  state_.WriteAllBudget = 0;
+  run_.TickCounter = 0;
+  run_.WriteAllBudget = 0;
   ButtonSerialNumber_RClick(c_.ButtonSerialNumber_R);
-  state_.ReadAllStep = 1;
+  run_.ReadAllStep = 1;
 }
 
 void TActions::ButtonAll_WClick(TComponent*) {
   if (state_.LinkState != TLinkState::Ready) return;
-  state_.TickCounter = 0;
-  state_.ReadAllStep = 0;
-  state_.WriteAllBudget = kWriteAllBudget;
+  run_.TickCounter = 0;
+  run_.ReadAllStep = 0;
+  run_.WriteAllBudget = kWriteAllBudget;
   refusedInRun_.clear();
   WriteAllStep();
 }
 
+void TActions::ReadAllStepRead() {
+  using Read = void (TActions::*)(TComponent*);
+  // The order of the read-all run: step 1 (the identity) is sent by whoever starts the
+  // run (read all, a connection, a factory reset); each answer moves the run one step
+  // on and sends the read of the new step. The shock step reads the shock and sensor
+  // registers, the busy step the four busy numbers and the busy handling, the
+  // Tramveko step its protocol and DTMF registers.
+  static constexpr Read kReads[kLastReadAllStep] = {
+      &TActions::ButtonSerialNumber_RClick,  // 1
+      &TActions::ButtonFirmware_RClick,      // 2
+      &TActions::ButtonFeaturePack_RClick,   // 3
+      &TActions::ButtonAc_RClick,            // 4
+      &TActions::ButtonPark_RClick,          // 5
+      &TActions::ButtonSari_RClick,          // 6
+      &TActions::ButtonAlarmNr_RClick,       // 7
+      &TActions::ButtonPin_RClick,           // 8
+      &TActions::ButtonLsVol_RClick,         // 9
+      &TActions::ButtonRangeAl_RClick,       // 10
+      &TActions::ButtonOptions_RClick,       // 11
+      &TActions::ButtonOffHook_RClick,       // 12
+      &TActions::ButtonShocks_RClick,        // 13
+      &TActions::ButtonBusyNo_RClick,        // 14
+      &TActions::ButtonTK_RClick,            // 15
+      &TActions::ButtonPhrase_RClick,        // 16
+      &TActions::ButtonDialPause_RClick,     // 17
+      &TActions::ButtonGroupRing_RClick,     // 18
+      &TActions::ButtonBattery_RClick,       // 19
+  };
+  const int step = run_.ReadAllStep;
+  if (step < 1 || step > kLastReadAllStep) {
+    run_.ReadAllStep = 0;
+    return;
+  }
+  (this->*kReads[step - 1])(nullptr);
+}
+
 void TActions::WriteAllStep() {
-  if (state_.WriteAllBudget <= 0) return;
-  --state_.WriteAllBudget;
+  if (run_.WriteAllBudget <= 0) return;
+  --run_.WriteAllBudget;
   struct Write {
     TButton* button;
     void (TActions::*action)(TComponent*);
@@ -235,15 +281,15 @@ void TActions::WriteAllStep() {
         refusedInRun_.end()) {
       continue;
     }
-    const bool refusedBefore = state_.WriteRefused;
+    const bool refusedBefore = run_.WriteRefused;
     (this->*write.action)(write.button);
-    if (state_.WriteRefused && !refusedBefore) refusedInRun_.push_back(write.button);
+    if (run_.WriteRefused && !refusedBefore) refusedInRun_.push_back(write.button);
     // Its answer continues the run. A write that sent nothing (an unchanged feature
     // pack, the dial pause of the Vyx layout, a value that does not fit) has no answer
     // to wait for: the run goes on with the next marked value instead of stalling.
-    if (state_.LinkState != TLinkState::Ready || state_.WriteAllBudget <= 0) return;
+    if (state_.LinkState != TLinkState::Ready || run_.WriteAllBudget <= 0) return;
   }
-  state_.WriteAllBudget = 0;
+  run_.WriteAllBudget = 0;
   TButton* busy = vyx ? c_.ButtonBusyNoVyx_W : c_.ButtonBusyNo_W;
   if (busy->Enabled()) ButtonBusyNo_WClick(busy);
 }
@@ -272,6 +318,6 @@ void TActions::ButtonManualCommandClick(TComponent*) {
 }
 
 void TActions::ButtonTestLoopClick(TComponent*) {
-  state_.ReadChain = true;
+  run_.ReadChain = true;
   link_.SendWithState(TCommandId::TestLoopStep1);
 }

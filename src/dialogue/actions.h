@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "dialogue/command_set.h"
-#include "dialogue/dialogue_part.h"
+#include "dialogue/link.h"
+#include "dialogue/run_state.h"
+#include "dialogue/trace.h"
+#include "ui/language.h"
 #include "ui/event_table.h"
 #include "ui/layout.h"
 #include "ui/main_controls.h"
@@ -18,12 +21,16 @@
 #include "ui/shell.h"
 #include "ui/text_table.h"
 
-class TActions : private TDialoguePart {
+class TActions {
 public:
   /// A write-all run starts with this many writes at most.
   static constexpr int kWriteAllBudget = 15;
+  /// The read-all run's last step (the battery).
+  static constexpr int kLastReadAllStep = 19;
 
-  explicit TActions(const TDialogueContext& context);
+  TActions(TMainControls& controls, TProgramState& state, TDialogueRun& run,
+           const TLanguageCatalogue& language, TShell& shell, TLayouts& layouts, TTrace& trace,
+           TLink& link);
 
   // Reads.
   void ButtonAc_RClick(TComponent* Sender);
@@ -78,6 +85,9 @@ public:
 
   /// The next write of a write-all run (see actions.cpp).
   void WriteAllStep();
+  /// The read of the read-all run's current step (see actions.cpp); none outside the
+  /// steps 1 to kLastReadAllStep.
+  void ReadAllStepRead();
   /// The second halves of the multi-command writes, sent by their answer handlers.
   void SendTramvekoDtmfWrite();
   void SendSensorWrite(int sensorMask);
@@ -94,6 +104,14 @@ private:
   /// The marked writes of the running write-all run whose values could not be sent.
   std::vector<TButton*> refusedInRun_;
 
+  TMainControls& c_;
+  TProgramState& state_;
+  TDialogueRun& run_;
+  const TLanguageCatalogue& language_;
+  TShell& shell_;
+  TLayouts& layouts_;
+  TTrace& trace_;
+  TLink& link_;
 };
 
 // clang-format off

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-namespace {
-
-int HexDigit(char c) {
+int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
+
+namespace {
 
 constexpr std::size_t kMaxDigits = 30;
 
@@ -18,7 +18,7 @@ constexpr std::size_t kMaxDigits = 30;
 std::int32_t TAnswerLine::Hex(std::size_t first, std::size_t last) const {
   std::int64_t value = 0;
   for (std::size_t i = first; i < line_.size() && i <= last; ++i) {
-    const int digit = HexDigit(line_[i]);
+    const int digit = HexDigitValue(line_[i]);
     if (digit < 0) break;
     value = std::min<std::int64_t>(value * 16 + digit, 0x7FFFFFFF);
   }

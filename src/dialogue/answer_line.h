@@ -37,6 +37,9 @@ private:
   std::string_view line_;
 };
 
+/// The value of a hexadecimal digit (either case); -1 for any other character.
+int HexDigitValue(char c);
+
 /// The digit-string rule of the handset's dialling numbers: from `from`, "C" becomes
 /// "*", "D" becomes "#", spaces are skipped; it stops at "F", at ";" or after 30
 /// characters.

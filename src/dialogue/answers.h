@@ -1,7 +1,10 @@
-// The answer handlers 1 to 39: how each takes its fields out of an answer line, which
-// editors it fills, which buttons it disables, and how it carries on a read-all run, a
-// write-all run or a multi-command read or write. One table maps the handler number to
-// its decoding; numbers without a decoding (0, 8, 11, 15, 29 to 37, 99) have none.
+// The answer handlers 1 to 39: which editors each fills from its answer (decoded by the
+// answer's register type, dialogue/registers.h), which buttons it disables, and how it
+// carries on a read-all run (in the order of TActions' read-all table), a write-all run
+// or a multi-command read or write. One table maps the handler to its decoding;
+// handlers without one (the handset reset, the manual command, the connection's start
+// and end) have none. The handlers live in answers.cpp (identities and numbers),
+// answers_settings.cpp and answers_device.cpp.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +12,8 @@
 
 #include "dialogue/actions.h"
 #include "dialogue/answer_line.h"
-#include "dialogue/dialogue_part.h"
+#include "dialogue/link.h"
+#include "dialogue/run_state.h"
 #include "ui/language.h"
 #include "ui/layout.h"
 #include "ui/main_controls.h"
@@ -20,19 +24,22 @@
 /// shown with its serial number in red.
 inline constexpr std::int32_t kOwnManufacturerCode = 0x0C5A;
 
-class TAnswers : private TDialoguePart {
+class TAnswers {
 public:
-  TAnswers(const TDialogueContext& context, TActions& actions);
+  TAnswers(TForm& form, TMainControls& controls, TProgramState& state, TDialogueRun& run,
+           const TLanguageCatalogue& language, TShell& shell, TLayouts& layouts, TLink& link,
+           TActions& actions);
 
-  /// Whether the handler number has a decoding.
-  static bool Decodes(int handler);
+  /// Whether the handler has a decoding.
+  static bool Decodes(TAnswerHandler handler);
   /// Decodes line with the handler; true when the tick must end here (an unaccepted
   /// firmware). A handler without a decoding does nothing.
-  bool Run(int handler, const std::string& line);
+  bool Run(TAnswerHandler handler, const std::string& line);
 
 private:
   using Decoder = bool (TAnswers::*)(const TAnswerLine&);
-  static const Decoder* Table();
+  /// The decoding of a handler; nullptr for one without.
+  static const Decoder* Find(TAnswerHandler handler);
 
   bool AccessCode(const TAnswerLine& line);      // 1
   bool Park(const TAnswerLine& line);            // 2
@@ -68,12 +75,23 @@ private:
   bool FirmwareAccepted(const std::string& firmware);
 
   // The common endings.
-  void ContinueReadAll(void (TActions::*read)(TComponent*));
-  void StepAndRead(void (TActions::*read)(TComponent*));
+  /// The next read of a read-all run, while the run's step is 1 to the last; outside
+  /// that range the run ends.
+  void ContinueReadAll();
+  /// The next read of a read-all run under way.
+  void StepAndRead();
   void ContinueWriteAll();
   void DisableRW(TButton* read, TButton* write);
   void NotSetHint(TEdit* edit);
   void ShowDigits(TEdit* edit, const std::string& digits);
 
+  TForm& form_;
+  TMainControls& c_;
+  TProgramState& state_;
+  TDialogueRun& run_;
+  const TLanguageCatalogue& language_;
+  TShell& shell_;
+  TLayouts& layouts_;
+  TLink& link_;
   TActions& actions_;
 };

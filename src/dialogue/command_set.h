@@ -24,23 +24,10 @@
 #include <string_view>
 
 #include "dialogue/command_fields.h"
+#include "dialogue/registers.h"
+#include "dialogue/run_state.h"
 
 namespace command_set {
-
-/// No answer handler of its own: the wake-up pieces, the identification commands
-/// and the cradle reset.
-inline constexpr int kNoHandler = -1;
-/// The handler of the handset reset.
-inline constexpr int kHandsetResetHandler = 0;
-/// The handler of the three factory resets.
-inline constexpr int kFactoryResetHandler = 98;
-/// The handler of the manual command.
-inline constexpr int kManualCommandHandler = 99;
-/// The handler active from the start of a connection through its identification;
-/// the commands sent meanwhile carry none of their own.
-inline constexpr int kConnectionStartHandler = 998;
-/// The handler of the end of a connection.
-inline constexpr int kConnectionEndHandler = 999;
 
 /// Every command of the set. Those marked "with fields" are built by the function
 /// of the same name below; the others are sent as their table text.
@@ -124,8 +111,12 @@ struct TCommandRow {
   /// (hexadecimal, lower and upper case), each number with an optional width, padded
   /// with spaces, or with zeros when the width starts with 0.
   std::string_view text;
-  /// The answer handler: 1 to 39 for a parameter, or one of the named handlers above.
-  int handler;
+  /// The answer handler that decodes its answer.
+  TAnswerHandler handler;
+  /// The command's arguments and its answer are a secret (the access code, the PIN):
+  /// the trace, the log file and the answer window show them masked. Every command
+  /// with the same command number and register is as secret, however it is spelt.
+  bool secret = false;
 };
 
 /// The six wake-up pieces, sent one per tick, in this order: "  C 3" CR LF.
@@ -147,8 +138,39 @@ bool HasFields(const TCommandRow& row);
 /// unknown id, so a pattern is never sent by mistake.
 std::string_view FixedCommandText(TCommandId id);
 
-/// The answer handler of `id`; `kNoHandler` for an unknown id.
-int CommandHandler(TCommandId id);
+/// The answer handler of `id`; `TAnswerHandler::None` for an unknown id.
+TAnswerHandler CommandHandler(TCommandId id);
+
+/// Where a command line goes: its command number and its first argument (the
+/// register of the register commands), both as hex numbers.
+struct TCommandAddress {
+  unsigned long command = 0;
+  std::optional<unsigned long> argument;
+  bool operator==(const TCommandAddress&) const = default;
+};
+
+/// The bytes the handset receives for a command in brace notation; "" for a text the
+/// notation refuses.
+std::string CommandBytes(std::string_view braceText);
+
+/// The address of a command line as the handset receives it: "c" (or "C"), the
+/// command number and the first argument, separated by spaces, numbers in hex with
+/// any leading zeros ("c 066 034 ..." is "c 66 34 ..."). Nothing for a line that is
+/// no command or whose command number is no hex number.
+std::optional<TCommandAddress> AddressOf(std::string_view bytes);
+
+/// Whether a command (brace notation) carries a secret: it has the address of a
+/// command the table marks secret, whoever sends it and however it is spelt.
+bool CarriesSecret(std::string_view braceText);
+
+/// The command as the trace and the answer window show it: for a command that carries
+/// a secret, every hex digit after its register masked with "*"; any other command
+/// unchanged.
+std::string MaskedCommand(std::string_view braceText);
+
+/// An answer to a command that carries a secret, as it is shown: every hex digit
+/// after "r 0 " masked with "*". A line without "r 0 " comes back unchanged.
+std::string MaskedAnswer(std::string_view line);
 
 /// The temperature read that suits `firmware`, the firmware text the handset reported:
 /// `TemperatureReadFirmware4` when its second character is "4", else `TemperatureReadOther`.
@@ -212,17 +234,6 @@ std::optional<std::string> RangeWrite(bool rangeOff, std::string_view thresholdT
 /// {'c 66 2c %02x%02x %x'0dh 0ah}: the DTMF on position and off position, each divided
 /// by 10 (0 to 0xFF); the DTMF volume position (0 to 0xFFFF).
 std::optional<std::string> TramvekoDtmfWrite(int onPosition, int offPosition, int volumePosition);
-
-/// The values of the audio register.
-struct TAudioSettings {
-  bool levelEditorEnabled = false;  ///< the level editor is on, so the level is written
-  bool microphone = false;          ///< the microphone flag
-  int micGain = 0;                  ///< microphone gain position
-  int loudspeakerVolume = 0;        ///< loudspeaker volume position
-  int beep = 0;                     ///< beep position
-  int level = 0;                    ///< level position, written only with the level editor on
-  int signalVolume = 0;             ///< signal volume position
-};
 
 /// With the level editor on {'c 66 33 %1x%1x0%1x 0%1x%1x%1x'0dh 0ah}, else
 /// {'c 66 33 %1x%1x0%1x 0%1x0%1x'0dh 0ah}: the microphone flag (1 or 0), then the

@@ -35,8 +35,20 @@ std::string Fill(std::string text, std::initializer_list<std::string> words) {
 
 }  // namespace
 
-TConnection::TConnection(const TDialogueContext& context)
-    : TDialoguePart(context), ListPorts([] { return EnumerateSerialPorts(); }) {}
+TConnection::TConnection(TForm& form, TMainControls& controls, TProgramState& state,
+                         TDialogueRun& run, const TLanguageCatalogue& language, TShell& shell,
+                         TLayouts& layouts, TTrace& trace, TLink& link, IClock& clock)
+    : ListPorts([] { return EnumerateSerialPorts(); }),
+      form_(form),
+      c_(controls),
+      state_(state),
+      run_(run),
+      language_(language),
+      shell_(shell),
+      layouts_(layouts),
+      trace_(trace),
+      link_(link),
+      clock_(clock) {}
 
 bool TConnection::SearchPorts(bool fromTimer) {
   const std::vector<std::string> ports = ListPorts ? ListPorts() : std::vector<std::string>();
@@ -62,7 +74,7 @@ bool TConnection::SearchPorts(bool fromTimer) {
   c_.ComboBoxComPort->SetFontColor(clWindowText);
   c_.ComboBoxComPort->SetItemIndex(match);
   ComboBoxComPortChange(c_.ComboBoxComPort);
-  state_.PortChosen = true;
+  run_.PortChosen = true;
   if (fromTimer) c_.TimerTick->SetEnabled(false);
   c_.ComboBoxComPort->SetHint(found);
   if (state_.XmlErrorLatch == 0) shell_.ShowStatus(found, clWhite);
@@ -116,23 +128,23 @@ void TConnection::ComboBoxComPortChange(TComponent*) {
 void TConnection::Disconnect() {
   // The technician released the button: say goodbye to the handset.
   state_.LinkState = TLinkState::Closing;
-  state_.AnswerHandler = command_set::kConnectionEndHandler;
+  run_.AnswerHandler = TAnswerHandler::ConnectionEnd;
   link_.SendDirect(command_set::TCommandId::ConnectionEnd);
   shell_.ShowStatus(language_.Text(text_key::labelStatus3), clYellow);
   c_.SpeedButtonStart->SetLayout(TButtonLayout::blGlyphTop);
 }
 
 void TConnection::SpeedButtonStartClick(TComponent*) {
-  state_.TickCounter = 0;
+  run_.TickCounter = 0;
   const bool down = c_.SpeedButtonStart->Down();
   if (state_.MiniMode) {
     if (down && state_.LinkState == TLinkState::Disconnected) {
       shell_.ShowStatus(language_.Text(text_key::labelStatus15), c_.EditStatusBar->Color());
       c_.SpeedButtonStart->SetCaption(language_.Text(text_key::labelStatus12));
       state_.LinkState = TLinkState::Waking;
-      state_.RetriesLeft = 3;
+      run_.RetriesLeft = TDialogueRun::kRetries;
       c_.TimerTick->SetEnabled(true);
-      state_.AnswerHandler = command_set::kConnectionStartHandler;
+      run_.AnswerHandler = TAnswerHandler::ConnectionStart;
       c_.CheckBoxEasy->SetEnabled(false);
       if (c_.CheckBoxEasy->Checked() || c_.PageControlMain->ActivePage() == c_.TabSheetVyx) {
         c_.PageControlMain->SetActivePage(c_.PageControlMain->ActivePage() == c_.TabSheetPC_COM
@@ -157,7 +169,7 @@ void TConnection::SpeedButtonStartClick(TComponent*) {
     }
     clock_.Wait(kPortSettleMs);
     state_.LinkState = TLinkState::Identifying;
-    state_.AnswerHandler = command_set::kConnectionStartHandler;
+    run_.AnswerHandler = TAnswerHandler::ConnectionStart;
     link_.SendDirect(command_set::TCommandId::CradleReset);
     c_.SpeedButtonStart->SetLayout(TButtonLayout::blGlyphBottom);
     c_.ButtonProgrammerRes->SetEnabled(false);
@@ -171,7 +183,7 @@ void TConnection::SpeedButtonStartClick(TComponent*) {
     clock_.Wait(kPortSettleMs);
     link_.SendDirect(command_set::TCommandId::IdentificationRequest);
     shell_.ShowStatus(language_.Text(text_key::labelStatus11), c_.EditStatusBar->Color());
-    state_.AnswerHandler = command_set::kConnectionStartHandler;
+    run_.AnswerHandler = TAnswerHandler::ConnectionStart;
   } else if (!down && state_.LinkState == TLinkState::Ready) {
     if (layouts_.PendingChangesGuard()) return;
     Disconnect();
@@ -227,11 +239,8 @@ void TConnection::CloseLink() {
   link_.ClosePort();
   clock_.Wait(kPortSettleMs);
   state_.LinkState = TLinkState::Disconnected;
-  state_.AnswerHandler = 0;
-  state_.ReadAllStep = 0;
-  state_.WriteAllBudget = 0;
-  state_.ReadChain = false;
-  state_.WriteChain = false;
+  run_.AnswerHandler = TAnswerHandler::HandsetReset;
+  run_.EndRuns();
 }
 
 void TConnection::Reconnect() {

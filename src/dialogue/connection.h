@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/dialogue_part.h"
+#include "dialogue/clock.h"
+#include "dialogue/link.h"
+#include "dialogue/run_state.h"
+#include "dialogue/trace.h"
+#include "ui/language.h"
 #include "ui/event_table.h"
 #include "ui/layout.h"
 #include "ui/main_controls.h"
@@ -15,9 +19,11 @@
 #include "ui/shell.h"
 #include "ui/text_table.h"
 
-class TConnection : private TDialoguePart {
+class TConnection {
 public:
-  explicit TConnection(const TDialogueContext& context);
+  TConnection(TForm& form, TMainControls& controls, TProgramState& state, TDialogueRun& run,
+              const TLanguageCatalogue& language, TShell& shell, TLayouts& layouts, TTrace& trace,
+              TLink& link, IClock& clock);
 
   /// The search the tick runs while Disconnected and no port is chosen: selects the
   /// cradle's port as soon as it appears and then stops the timer.
@@ -53,6 +59,16 @@ private:
   void AdjustPagesToVariant();
   void Disconnect();
 
+  TForm& form_;
+  TMainControls& c_;
+  TProgramState& state_;
+  TDialogueRun& run_;
+  const TLanguageCatalogue& language_;
+  TShell& shell_;
+  TLayouts& layouts_;
+  TTrace& trace_;
+  TLink& link_;
+  IClock& clock_;
 };
 
 // clang-format off

@@ -4,14 +4,15 @@
 #include "ui/text_keys.h"
 #include "values/vartype.h"
 
-TLink::TLink(TMainControls& controls, TProgramState& state, const TTextTable& texts,
-             TShell& shell, TTrace& trace, IClock& clock)
+TLink::TLink(TMainControls& controls, TProgramState& state, TDialogueRun& run,
+             const TTextTable& texts, TShell& shell, TTrace& trace, IClock& clock)
     : StartWorker([this](CMyLoader& loader, const std::string& port) {
         engine_ = std::make_unique<CDectDownload>();
         return engine_->Start(&loader, port.c_str()) == DL_OK;
       }),
       c_(controls),
       state_(state),
+      run_(run),
       texts_(texts),
       shell_(shell),
       trace_(trace),
@@ -77,26 +78,27 @@ void TLink::SendDirect(const std::string& text) {
   // A command handed over while the previous one is still pending is dropped; the
   // dialogue sends at most one command per answer, so this does not happen in order.
   api_->PostCommand(command);
-  trace_.AppendTrace(MaskSecrets(trace_.Stamp() + ">: " + text + "\n", false));
+  run_.AwaitingSecret = command_set::CarriesSecret(text);
+  trace_.AppendTrace(trace_.Stamp() + ">: " + command_set::MaskedCommand(text) + "\n");
 }
 
-void TLink::SendWithState(const std::string& text, int handler) {
-  state_.LastCommand = text;
-  state_.RetriesLeft = 3;
+void TLink::SendWithState(const std::string& text, TAnswerHandler handler) {
+  run_.LastCommand = text;
+  run_.RetriesLeft = TDialogueRun::kRetries;
   if (state_.LinkState != TLinkState::Ready) {
     trace_.AppendTrace(trace_.Stamp() + ">: state=" +
                        std::to_string(static_cast<int>(state_.LinkState)) +
-                       ", function=" + std::to_string(handler) + "\n");
+                       ", function=" + std::to_string(HandlerNumber(handler)) + "\n");
     return;
   }
   SendDirect(text);
   shell_.ShowStatus(texts_.Text(text_key::labelStatus15), clYellow);
   // During a read-all or write-all run the counter runs from the start of the run, so
   // the whole run falls under the handset-lost time-out.
-  if (state_.ReadAllStep == 0 && state_.WriteAllBudget == 0) state_.TickCounter = 0;
-  state_.AnswerHandler = handler;
+  if (run_.ReadAllStep == 0 && run_.WriteAllBudget == 0) run_.TickCounter = 0;
+  run_.AnswerHandler = handler;
   state_.LinkState = TLinkState::AwaitingAnswer;
-  trace_.AppendAnswer(MaskSecrets(text + "\n", false));
+  trace_.AppendAnswer(command_set::MaskedCommand(text) + "\n");
 }
 
 bool TLink::PopReceivedByte(std::uint8_t& byte) { return api_ && api_->PopReceivedByte(byte); }

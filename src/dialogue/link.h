@@ -13,6 +13,7 @@
 
 #include "dialogue/clock.h"
 #include "dialogue/command_set.h"
+#include "dialogue/run_state.h"
 #include "dialogue/trace.h"
 #include "serial/dect_download.h"
 #include "serial/my_api.h"
@@ -24,8 +25,8 @@
 
 class TLink {
 public:
-  TLink(TMainControls& controls, TProgramState& state, const TTextTable& texts, TShell& shell,
-        TTrace& trace, IClock& clock);
+  TLink(TMainControls& controls, TProgramState& state, TDialogueRun& run, const TTextTable& texts,
+        TShell& shell, TTrace& trace, IClock& clock);
   /// Closes the port if it is open, so no worker thread outlives the window.
   ~TLink();
   TLink(const TLink&) = delete;
@@ -42,10 +43,12 @@ public:
   /// Stops the engine, waiting for its worker thread, and discards the objects.
   void ClosePort();
 
-  /// Sends a command written in brace notation, in any link state.
+  /// Sends a command written in brace notation, in any link state. Its answer is the
+  /// one now awaited: whether that answer is a secret is decided here, from the
+  /// command (command_set::CarriesSecret).
   void SendDirect(const std::string& text);
   /// Sends a command when the link is Ready and waits for its answer with handler.
-  void SendWithState(const std::string& text, int handler);
+  void SendWithState(const std::string& text, TAnswerHandler handler);
   /// The same for a fixed command of the command set (with its own handler).
   void SendDirect(command_set::TCommandId command);
   void SendWithState(command_set::TCommandId command);
@@ -68,6 +71,7 @@ public:
 private:
   TMainControls& c_;
   TProgramState& state_;
+  TDialogueRun& run_;
   const TTextTable& texts_;
   TShell& shell_;
   TTrace& trace_;

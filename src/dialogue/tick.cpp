@@ -14,11 +14,8 @@ using command_set::TCommandId;
 
 // The wake-up is typed one character per tick, on ticks 6 to 11.
 constexpr int kFirstWakeUpTick = 6;
-// The identity read's handler, named by the start of a connection.
-constexpr int kIdentityHandler = 13;
 constexpr int kWakeUpGivenUp = 12;
 // Tick counts of the time-outs.
-constexpr int kCounterLimit = 46;
 constexpr int kIdentifyRetryAfter = 4;
 constexpr int kResetWait = 20;
 constexpr int kHandsetLostAfter = 45;
@@ -26,9 +23,6 @@ constexpr int kBlinkTicks = 10;
 constexpr unsigned kRestartWaitMs = 2000;
 
 constexpr const char* kGiveUpText = "Weiss nun auch nicht weiter; bitte neu starten!";
-
-// Handlers whose answers carry a secret (access code, PIN).
-bool SecretHandler(int handler) { return handler == 1 || handler == 6; }
 
 bool StartsWith(const std::string& text, const char* prefix) {
   return text.rfind(prefix, 0) == 0;
@@ -46,15 +40,26 @@ std::string ByteText(std::uint8_t byte) {
 
 }  // namespace
 
-TDialogueTick::TDialogueTick(const TDialogueContext& context, TConnection& connection,
+TDialogueTick::TDialogueTick(TMainControls& controls, TProgramState& state, TDialogueRun& run,
+                             const TLanguageCatalogue& language, TShell& shell, TTrace& trace,
+                             TLink& link, IClock& clock, TConnection& connection,
                              TAnswers& answers)
-    : TDialoguePart(context), connection_(connection), answers_(answers) {}
+    : c_(controls),
+      state_(state),
+      run_(run),
+      language_(language),
+      shell_(shell),
+      trace_(trace),
+      link_(link),
+      clock_(clock),
+      connection_(connection),
+      answers_(answers) {}
 
 bool TDialogueTick::TestMode() const { return c_.ButtonTestLoop->Visible(); }
 
 void TDialogueTick::ShowElapsed() {
   shell_.ShowStatus(language_.Text(text_key::labelStatus15) + ": " +
-                        std::to_string(state_.TickCounter) + "00 ms",
+                        std::to_string(run_.TickCounter) + "00 ms",
                     c_.EditStatusBar->Color());
 }
 
@@ -66,13 +71,13 @@ void TDialogueTick::ShowLinkTimeout(const char* what) {
 
 void TDialogueTick::TimerTickTimer(TComponent*) {
   // 1. Search the cradle's port until one is chosen.
-  if (state_.LinkState == TLinkState::Disconnected && !state_.PortChosen) {
+  if (state_.LinkState == TLinkState::Disconnected && !run_.PortChosen) {
     connection_.TimerPortSearch();
   }
   // 2. The first two ticks of Waking; the first opens the port.
-  if (state_.LinkState == TLinkState::Waking && state_.TickCounter < 2) {
-    ++state_.TickCounter;
-    if (state_.TickCounter == 1 && !link_.OpenPort()) {
+  if (state_.LinkState == TLinkState::Waking && run_.TickCounter < 2) {
+    ++run_.TickCounter;
+    if (run_.TickCounter == 1 && !link_.OpenPort()) {
       connection_.PortOpenFailed(*link_.Failure());
       return;
     }
@@ -88,39 +93,39 @@ void TDialogueTick::TimerTickTimer(TComponent*) {
   }
   // 4. Waking: the wake-up characters, then identification.
   if (state_.LinkState == TLinkState::Waking) {
-    if (state_.TickCounter < kWakeUpGivenUp) {
+    if (run_.TickCounter < kWakeUpGivenUp) {
       ShowElapsed();
-      ++state_.TickCounter;
-      const int piece = state_.TickCounter - kFirstWakeUpTick;
+      ++run_.TickCounter;
+      const int piece = run_.TickCounter - kFirstWakeUpTick;
       if (piece >= 0 && piece < static_cast<int>(command_set::kWakeUpSequence.size())) {
         link_.SendDirect(command_set::kWakeUpSequence[static_cast<std::size_t>(piece)]);
       }
     } else {
       ShowLinkTimeout("TIMEOUT_PRE");
-      state_.TickCounter = 0;
+      run_.TickCounter = 0;
       state_.LinkState = TLinkState::Identifying;
     }
     return;
   }
   // 5. Count, up to the limit.
-  if (state_.TickCounter < kCounterLimit) ++state_.TickCounter;
+  if (run_.TickCounter < TDialogueRun::kTickLimit) ++run_.TickCounter;
   if (TimeOuts()) return;
   Drain();
 }
 
 bool TDialogueTick::TimeOuts() {
   // 6. A handset that does not answer the wake-up is prompted again.
-  if (state_.LinkState == TLinkState::Identifying && state_.TickCounter > kIdentifyRetryAfter) {
-    if (state_.RetriesLeft > 0) {
+  if (state_.LinkState == TLinkState::Identifying && run_.TickCounter > kIdentifyRetryAfter) {
+    if (run_.RetriesLeft > 0) {
       ShowLinkTimeout("TIMEOUT_RETRY");
-      --state_.RetriesLeft;
-      if (state_.TickCounter == kIdentifyRetryAfter + 1) {
+      --run_.RetriesLeft;
+      if (run_.TickCounter == kIdentifyRetryAfter + 1) {
         link_.SendDirect(TCommandId::IdentificationRetry);
       } else {
         link_.ClosePort();
         state_.LinkState = TLinkState::Waking;
       }
-      state_.TickCounter = 0;
+      run_.TickCounter = 0;
       buffer_.clear();
       return true;
     }
@@ -128,10 +133,10 @@ bool TDialogueTick::TimeOuts() {
   }
   // 7. After a handset reset: read its identity once it has restarted.
   if (state_.LinkState == TLinkState::AwaitingAnswer &&
-      state_.AnswerHandler == command_set::kHandsetResetHandler &&
-      state_.TickCounter == kResetWait && !TestMode()) {
+      run_.AnswerHandler == TAnswerHandler::HandsetReset &&
+      run_.TickCounter == kResetWait && !TestMode()) {
     trace_.AppendTrace(trace_.Stamp() + ": ===== TIMEOUT_RESET!\n");
-    state_.TickCounter = 0;
+    run_.TickCounter = 0;
     state_.LinkState = TLinkState::Ready;
     buffer_.clear();
     link_.SendWithState(TCommandId::IdentityRead);
@@ -141,9 +146,9 @@ bool TDialogueTick::TimeOuts() {
   const bool waiting = state_.LinkState == TLinkState::AwaitingAnswer ||
                        state_.LinkState == TLinkState::Identifying ||
                        state_.LinkState == TLinkState::Closing;
-  if (waiting && state_.TickCounter > kHandsetLostAfter && !TestMode()) {
+  if (waiting && run_.TickCounter > kHandsetLostAfter && !TestMode()) {
     ShowLinkTimeout("TIMEOUT");
-    state_.TickCounter = 0;
+    run_.TickCounter = 0;
     HandsetLeft(language_.Text(text_key::labelStatus4));
     return true;
   }
@@ -172,19 +177,21 @@ void TDialogueTick::Drain() {
       buffer_.push_back('\n');
     }
     lastByte_ = byte;
+    // The answer to a command that carries a secret is masked from its first byte on;
+    // the decision is the command's, taken when it was sent.
+    const bool secret = run_.AwaitingSecret;
     if (!buffer_.empty()) {
-      const bool secret = SecretHandler(state_.AnswerHandler);
       const bool maskByte = secret && buffer_.size() > 4 && std::isxdigit(byte);
-      trace_.AppendTrace(MaskSecrets(trace_.Stamp() + "<" + (maskByte ? "(0x**)" : ByteText(byte)) +
-                                         ":" + buffer_ + "\n",
-                                     secret));
+      const std::string shown = secret ? command_set::MaskedAnswer(buffer_) : buffer_;
+      trace_.AppendTrace(trace_.Stamp() + "<" + (maskByte ? "(0x**)" : ByteText(byte)) + ":" +
+                         shown + "\n");
     }
     // The handset leaves the programming mode ("r6"), or reports that it failed
     // ("r3"): close and start again.
     const bool left = buffer_.size() >= 4 && buffer_.compare(buffer_.size() - 4, 4, "r6\r\n") == 0;
     const bool failed = buffer_.size() >= 4 && buffer_.compare(buffer_.size() - 4, 4, "r3\r\n") == 0;
     if (left || failed) {
-      state_.TickCounter = 0;
+      run_.TickCounter = 0;
       if (left && state_.VariantName == "TEST") {
         c_.ButtonTestLoop->SetEnabled(false);
         c_.ButtonTestLoop->SetCaption("Endtest");
@@ -202,39 +209,40 @@ void TDialogueTick::Drain() {
     // the answer is still awaited, under the same handset-lost time-out. Taken for the
     // answer, it would end the step with nothing sent and nothing awaited.
     if (state_.LinkState == TLinkState::AwaitingAnswer &&
-        TAnswers::Decodes(state_.AnswerHandler) && line[0] != 'r' && line[0] != '=') {
+        TAnswers::Decodes(run_.AnswerHandler) && line[0] != 'r' && line[0] != '=') {
       trace_.AppendTrace(trace_.Stamp() + ": no answer, passed over\n");
       continue;
     }
     if (state_.LinkState == TLinkState::AwaitingAnswer) state_.LinkState = TLinkState::Ready;
 
     if (StartsWith(line, "= ?")) {
-      if (state_.RetriesLeft <= 0) {
+      if (run_.RetriesLeft <= 0) {
         shell_.ShowStatus(kGiveUpText, clRed);
       } else {
-        --state_.RetriesLeft;
-        link_.SendDirect(state_.LastCommand);
+        --run_.RetriesLeft;
+        link_.SendDirect(run_.LastCommand);
         shell_.ShowStatus(language_.Text(text_key::labelStatus11), clYellow);
-        state_.TickCounter = 0;
+        run_.TickCounter = 0;
         state_.LinkState = TLinkState::AwaitingAnswer;
       }
       return;
     }
+    // Whether the line is shown masked is settled before its handler runs: the handler
+    // may send the next command, whose answer is another's.
+    const std::string shown = secret ? command_set::MaskedAnswer(line) : line;
     if (RunAnswerHandler(line)) return;
-    trace_.AppendAnswer(MaskSecrets(line + "\n", SecretHandler(state_.AnswerHandler)));
-    const bool runActive = state_.ReadAllStep != 0 || state_.WriteAllBudget != 0 ||
-                           state_.ReadChain || state_.WriteChain;
-    if (!runActive) {
-      state_.AnswerHandler = 0;
-      state_.TickCounter = 0;
+    trace_.AppendAnswer(shown + "\n");
+    if (!run_.RunActive()) {
+      run_.AnswerHandler = TAnswerHandler::HandsetReset;
+      run_.TickCounter = 0;
       if (state_.LinkState == TLinkState::Ready) {
-        if (state_.WriteRefused) {
+        if (run_.WriteRefused) {
           shell_.ShowStatus(language_.Text(text_key::labelNotWritable), clRed);
         } else {
           shell_.ShowStatus(language_.Text(text_key::labelStatus14), clLime);
         }
       }
-      state_.WriteRefused = false;
+      run_.WriteRefused = false;
     }
   }
 }
@@ -242,30 +250,30 @@ void TDialogueTick::Drain() {
 void TDialogueTick::TraceWithoutDecoding(const char* stateWord) {
   trace_.AppendTrace(trace_.Stamp() + "<: " + stateWord + "=" +
                      std::to_string(static_cast<int>(state_.LinkState)) +
-                     ", Status=" + std::to_string(state_.AnswerHandler) + "\n");
+                     ", Status=" + std::to_string(HandlerNumber(run_.AnswerHandler)) + "\n");
 }
 
 bool TDialogueTick::RunAnswerHandler(const std::string& line) {
-  switch (state_.AnswerHandler) {
-    case command_set::kConnectionStartHandler:
+  switch (run_.AnswerHandler) {
+    case TAnswerHandler::ConnectionStart:
       return StartOfConnection(line);
-    case command_set::kConnectionEndHandler:
+    case TAnswerHandler::ConnectionEnd:
       return EndOfConnection();
-    case command_set::kFactoryResetHandler:
+    case TAnswerHandler::FactoryReset:
       if (state_.LinkState == TLinkState::Ready) {
         // The reset emptied the editors (layout reset) and changed the handset: read it
         // all again, from its identity on, so that the window shows what it now holds
         // and a later write all starts from the handset's own settings.
         link_.SendWithState(TCommandId::IdentityRead);
-        state_.ReadAllStep = 1;
+        run_.ReadAllStep = 1;
       } else {
         TraceWithoutDecoding("State");
       }
       return false;
     default:
-      if (TAnswers::Decodes(state_.AnswerHandler)) {
+      if (TAnswers::Decodes(run_.AnswerHandler)) {
         const TFillingEditors filling(state_);
-        return answers_.Run(state_.AnswerHandler, line);
+        return answers_.Run(run_.AnswerHandler, line);
       }
       TraceWithoutDecoding("state");
       return false;
@@ -277,23 +285,23 @@ bool TDialogueTick::StartOfConnection(const std::string& line) {
   if (Contains(line, "r 0") || Contains(line, " 0 ") || Contains(line, "= ?; ")) {
     // The handset answers commands: read its identity.
     link_.SendDirect(TCommandId::IdentityRead);
-    state_.ReadAllStep = 1;
-    state_.TickCounter = 0;
-    state_.AnswerHandler = kIdentityHandler;
+    run_.ReadAllStep = 1;
+    run_.TickCounter = 0;
+    run_.AnswerHandler = TAnswerHandler::SerialNumber;
     shell_.ShowStatus(language_.Text(text_key::labelStatus15), clYellow);
-    state_.RetriesLeft = 0;
+    run_.RetriesLeft = 0;
   } else if (Contains(line, "2013-") || Contains(line, "r8")) {
     // Its start-up report: it still has to enter the programming mode.
     link_.SendDirect(TCommandId::IdentificationRequest);
     shell_.ShowStatus(language_.Text(text_key::labelStatus2), clYellow);
-    state_.TickCounter = 0;
+    run_.TickCounter = 0;
   } else if (Contains(line, "r2")) {
     shell_.ShowStatus(language_.Text(text_key::labelStatus10), clRed);
     link_.SendDirect(TCommandId::IdentificationRequest);
   } else {
     shell_.ShowStatus(language_.Text(text_key::labelStatus11), clYellow);
-    state_.TickCounter = 0;
-    state_.RetriesLeft = 3;
+    run_.TickCounter = 0;
+    run_.RetriesLeft = TDialogueRun::kRetries;
     clock_.Wait(kRestartWaitMs);
     link_.SendDirect(TCommandId::IdentificationRequest);
   }
@@ -314,7 +322,7 @@ bool TDialogueTick::EndOfConnection() {
 }
 
 void TDialogueTick::IdleWork() {
-  if (c_.EditStatusBar->Color() == clYellow && state_.TickCounter > 0 &&
+  if (c_.EditStatusBar->Color() == clYellow && run_.TickCounter > 0 &&
       state_.LinkState == TLinkState::AwaitingAnswer) {
     ShowElapsed();
   }

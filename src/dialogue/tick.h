@@ -10,7 +10,10 @@
 
 #include "dialogue/answers.h"
 #include "dialogue/connection.h"
-#include "dialogue/dialogue_part.h"
+#include "dialogue/clock.h"
+#include "dialogue/link.h"
+#include "dialogue/run_state.h"
+#include "dialogue/trace.h"
 #include "ui/event_table.h"
 #include "ui/language.h"
 #include "ui/layout.h"
@@ -18,12 +21,14 @@
 #include "ui/program_state.h"
 #include "ui/shell.h"
 
-class TDialogueTick : private TDialoguePart {
+class TDialogueTick {
 public:
   /// Bytes an answer line may hold; further bytes without a line end are dropped.
   static constexpr std::size_t kAnswerBufferSize = 200;
 
-  TDialogueTick(const TDialogueContext& context, TConnection& connection, TAnswers& answers);
+  TDialogueTick(TMainControls& controls, TProgramState& state, TDialogueRun& run,
+                const TLanguageCatalogue& language, TShell& shell, TTrace& trace, TLink& link,
+                IClock& clock, TConnection& connection, TAnswers& answers);
 
   void TimerTickTimer(TComponent* Sender);
 
@@ -44,6 +49,14 @@ private:
   void ShowLinkTimeout(const char* what);
   bool TestMode() const;
 
+  TMainControls& c_;
+  TProgramState& state_;
+  TDialogueRun& run_;
+  const TLanguageCatalogue& language_;
+  TShell& shell_;
+  TTrace& trace_;
+  TLink& link_;
+  IClock& clock_;
   TConnection& connection_;
   TAnswers& answers_;
   std::string buffer_;

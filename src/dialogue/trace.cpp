@@ -3,21 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <ctime>
-#include <string_view>
 
 namespace {
-
-// Commands whose arguments are a secret: the access-code writes and the PIN write.
-constexpr std::string_view kSecretCommands[] = {"c 66 34 ", "c 101 34 ", "c 66 0 "};
-
-void MaskHexDigits(std::string& text, std::size_t from, char stop) {
-  for (std::size_t i = from; i < text.size() && text[i] != stop; ++i) {
-    if (std::isxdigit(static_cast<unsigned char>(text[i]))) text[i] = '*';
-  }
-}
 
 // Creates the log file without ever replacing an earlier one: logging switched on
 // twice within one second gets a second name. Readable by its owner only, since the
@@ -39,27 +28,15 @@ std::FILE* CreateLogFile(const std::string& base, std::string& name) {
 
 }  // namespace
 
-std::string MaskSecrets(const std::string& text, bool secretAnswer) {
-  std::string out = text;
-  for (std::string_view command : kSecretCommands) {
-    const std::size_t at = out.find(command);
-    if (at != std::string::npos) MaskHexDigits(out, at + command.size(), '\'');
-  }
-  if (secretAnswer) {
-    const std::size_t at = out.find("r 0 ");
-    if (at != std::string::npos) MaskHexDigits(out, at + 4, '\n');
-  }
-  return out;
-}
-
-TTrace::TTrace(TMainControls& controls, TProgramState& state, IClock& clock)
-    : c_(controls), state_(state), clock_(clock) {}
+TTrace::TTrace(TMainControls& controls, TProgramState& state, const TDialogueRun& run,
+               IClock& clock)
+    : c_(controls), state_(state), run_(run), clock_(clock) {}
 
 TTrace::~TTrace() { CloseLogFile(); }
 
 std::string TTrace::Stamp() {
   return std::to_string(static_cast<std::int32_t>(clock_.TickCount())) + "[" +
-         std::to_string(state_.TickCounter) + "]";
+         std::to_string(run_.TickCounter) + "]";
 }
 
 void TTrace::AppendTrace(const std::string& text) {

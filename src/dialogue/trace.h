@@ -5,7 +5,9 @@
 //
 // The access code and the PIN are secrets: in the trace, the log file and the answer
 // window their digits are masked in the commands that carry them and in the answers
-// to them. The editors keep showing them; reading and setting them is the feature.
+// to them (the command table marks them; the link and the tick mask before a text
+// reaches this class). The editors keep showing them; reading and setting them is the
+// feature.
 #pragma once
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <string>
 
 #include "dialogue/clock.h"
+#include "dialogue/run_state.h"
 #include "ui/event_table.h"
 #include "ui/main_controls.h"
 #include "ui/program_state.h"
@@ -20,7 +23,7 @@
 
 class TTrace : public ITraceSink {
 public:
-  TTrace(TMainControls& controls, TProgramState& state, IClock& clock);
+  TTrace(TMainControls& controls, TProgramState& state, const TDialogueRun& run, IClock& clock);
   ~TTrace() override;
   TTrace(const TTrace&) = delete;
   TTrace& operator=(const TTrace&) = delete;
@@ -56,6 +59,7 @@ private:
 
   TMainControls& c_;
   TProgramState& state_;
+  const TDialogueRun& run_;
   IClock& clock_;
   bool loggingOn_ = false;
   std::FILE* logFile_ = nullptr;
@@ -65,9 +69,3 @@ private:
 inline constexpr TEventRow<TTrace> kTraceEvents[] = {
     {"CheckBoxLogfile", TEventKind::OnClick, &TTrace::CheckBoxLogfileClick},
 };
-
-/// The text with the digits of a secret masked: in a command that writes or reads
-/// the access code or the PIN, every hexadecimal digit after the register; in an
-/// answer line of the access-code or PIN handler (secretAnswer), every hexadecimal
-/// digit after "r 0 ". Anything else comes back unchanged.
-std::string MaskSecrets(const std::string& text, bool secretAnswer);

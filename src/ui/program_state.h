@@ -1,7 +1,9 @@
 // The program-wide state of one programmer window: what every feature may read and the
 // features named beside each field change. One object per window (or headless
 // program), owned by it; nothing of it is global, so several programs can live in one
-// process, each driving its own cradle.
+// process, each driving its own cradle. The dialogue's own counters (the awaited
+// answer, the ticks, the runs) are not here: the dialogue keeps them
+// (dialogue/run_state.h).
 #pragma once
 
 #include <string>
@@ -34,36 +36,12 @@ struct TProgramState {
   /// State of the link to the handset.
   TLinkState LinkState = TLinkState::Disconnected;
 
-  // ---- The dialogue's counters. ----
-  /// Which decoding the next answer line gets (see dialogue/answer_handler.h).
-  int AnswerHandler = 0;
-  /// Ticks since the last reset; at most 46 outside Waking.
-  int TickCounter = 0;
-  /// Repeats still allowed; 3 after every send-with-state and every connect.
-  int RetriesLeft = 3;
-  /// The read-all run's step and the write-all run's budget; 0 = no run.
-  int ReadAllStep = 0;
-  int WriteAllBudget = 0;
-  /// A multi-command read or write is under way.
-  bool ReadChain = false;
-  bool WriteChain = false;
-  /// The text of the last command handed to send-with-state; "= ?" resends it.
-  std::string LastCommand;
-  /// A port was chosen by the port search; while not, the tick searches again.
-  bool PortChosen = false;
   /// The editors are being filled by program, from a handset's answer or from a
   /// configuration file: each editor keeps to the value it is given, and no editor's
   /// rules change another setting meanwhile (a rule that excludes one option by another,
   /// a time that picks a sensor mode). What is filled in is what the handset or the
   /// file holds; the technician's own clicks run every rule.
   bool FillingEditors = false;
-  /// The firmware answer showed a low-voltage handset.
-  bool LowVoltageHandset = false;
-  /// A write of the running write-all run was not sent because its value does not fit
-  /// the handset's field; the end of the run reports that instead of "done".
-  bool WriteRefused = false;
-  /// The dial-pause value of the last read; the dial-pause write sends it back unchanged.
-  int DialPauseValue = 0;
   /// The one caption the blinking write buttons share: the caption of ButtonAc_W after
   /// each language load, then whichever caption a blink took away.
   std::string SavedWriteCaption;

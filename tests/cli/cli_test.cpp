@@ -149,7 +149,7 @@ TEST_F(Cli, ReadSavesTheBytesTheWindowSavesForTheSameHandset) {
   const auto idle = [&] {
     const TProgramState& s = form.State();
     return s.IdentifiedSerialNumber != 0 && s.LinkState == TLinkState::Ready &&
-           s.ReadAllStep == 0 && s.WriteAllBudget == 0 && !s.ReadChain && !s.WriteChain;
+           !form.Run().RunActive();
   };
   ASSERT_TRUE(RunTicksUntil(form, idle, std::chrono::seconds(15)));
   ASSERT_EQ(form.ConfigFiles().Save(Path("window.xml")), XML_OK);

@@ -44,7 +44,7 @@ TEST_P(ReadAll, ReadsEverySettingWithinTheRunsTimeLimit) {
   EXPECT_GT(ticks, 0);
   EXPECT_LE(ticks, 35) << "ticks of the read-all run";
   RecordProperty("read_all_ticks", ticks);
-  EXPECT_EQ(form_->State().ReadAllStep, 0);
+  EXPECT_EQ(form_->Run().ReadAllStep, 0);
   EXPECT_EQ(form_->EditStatusBar->Color(), clLime);
   EXPECT_EQ(form_->State().IdentifiedSerialNumber,
             static_cast<long>(model_->Profile().serial_number));
@@ -125,7 +125,7 @@ TEST_F(WithHandset, AVirmaHandsetIsWarnedAbout) {
 TEST_F(WithHandset, ALowVoltageHandsetIsJudgedByItsOwnBatteryTable) {
   Use("lowvolt");
   ASSERT_GT(ConnectAndReadAll(), 0);
-  EXPECT_TRUE(form_->State().LowVoltageHandset);
+  EXPECT_TRUE(form_->Run().LowVoltageHandset);
   EXPECT_FALSE(form_->CheckBoxDECTinChargeMorvan->Visible());
 }
 
@@ -166,7 +166,7 @@ TEST_F(WithHandset, WriteAllWritesTheMarkedValuesInOrderEachAfterTheLastAnswer) 
   EXPECT_EQ(Register(0x39).word2, 2);
   EXPECT_FALSE(form_->ButtonPin_W->Enabled());
   EXPECT_FALSE(form_->ButtonGroupRing_W->Enabled());
-  EXPECT_EQ(form_->State().WriteAllBudget, 0);
+  EXPECT_EQ(form_->Run().WriteAllBudget, 0);
 }
 
 TEST_F(WithHandset, WriteAllWithNothingMarkedSendsNothing) {
@@ -180,7 +180,7 @@ TEST_F(WithHandset, WriteAllWithNothingMarkedSendsNothing) {
   form_->ButtonAll_W->SetEnabled(true);
   form_->ButtonAll_W->Click();
   EXPECT_EQ(Sent(), "");
-  EXPECT_EQ(form_->State().WriteAllBudget, 0);
+  EXPECT_EQ(form_->Run().WriteAllBudget, 0);
 }
 
 TEST_F(WithHandset, BusyNumbersAreWrittenOneAfterTheOtherThenTheBusyHandling) {
@@ -200,7 +200,7 @@ TEST_F(WithHandset, BusyNumbersAreWrittenOneAfterTheOtherThenTheBusyHandling) {
   EXPECT_EQ(sent, (std::vector<std::string>{"c 79 00", "c 79 1c", "c 79 2f", "c 79 3f",
                                             "c 66 38"}));
   EXPECT_EQ(model_->State().busy_numbers[1].substr(0, 5), "1C12D");
-  EXPECT_FALSE(form_->State().WriteChain);
+  EXPECT_FALSE(form_->Run().WriteChain);
 }
 
 TEST_F(WithHandset, AHandsetResetThatIsNotAnsweredIsFollowedByAnIdentityRead) {
@@ -236,7 +236,7 @@ TEST_F(WithHandset, AFactoryResetIsFollowedByAReadOfTheWholeHandset) {
   // features need are back.
   EXPECT_NE(std::find(commands_.begin(), commands_.end(), "c 67 33\r\n"), commands_.end());
   EXPECT_NE(std::find(commands_.begin(), commands_.end(), "c 67 39\r\n"), commands_.end());
-  EXPECT_EQ(form_->State().ReadAllStep, 0);
+  EXPECT_EQ(form_->Run().ReadAllStep, 0);
   EXPECT_EQ(form_->EditPin->Text(), pin);
   EXPECT_TRUE(form_->EditNiveau->Enabled());
 }
@@ -298,7 +298,7 @@ class SingleAnswers : public DialogueTest, public ::testing::WithParamInterface<
 TEST_P(SingleAnswers, DecodeAsTheHandsetMeansThem) {
   const AnswerCase& c = GetParam();
   Connect();
-  form_->State().AnswerHandler = c.handler;
+  form_->Run().AnswerHandler = static_cast<TAnswerHandler>(c.handler);
   form_->State().LinkState = TLinkState::AwaitingAnswer;
   Answer(std::string(c.line) + "\r\n");
   Tick();
@@ -340,7 +340,7 @@ TEST_F(DialogueTest, TemperatureOfTheSensorFirmwareAndOfTheOther) {
   };
   for (const auto& c : cases) {
     form_->EditFirmware->SetText(c.firmware);
-    form_->State().AnswerHandler = 19;
+    form_->Run().AnswerHandler = TAnswerHandler::Temperature;
     form_->State().LinkState = TLinkState::AwaitingAnswer;
     Answer(std::string(c.line) + "\r\n");
     Tick();
@@ -362,8 +362,8 @@ TEST_F(DialogueTest, BatteryLevelsOfNormalAndLowVoltageHandsets) {
       {true, "2400", clFuchsia}, {false, "ab", clRed},
   };
   for (const auto& c : cases) {
-    form_->State().LowVoltageHandset = c.lowVoltage;
-    form_->State().AnswerHandler = 14;
+    form_->Run().LowVoltageHandset = c.lowVoltage;
+    form_->Run().AnswerHandler = TAnswerHandler::Battery;
     form_->State().LinkState = TLinkState::AwaitingAnswer;
     Answer(std::string("r 0 ") + std::string(21, '.') + c.millivolts + "mV\r\n");
     Tick();
@@ -374,7 +374,7 @@ TEST_F(DialogueTest, BatteryLevelsOfNormalAndLowVoltageHandsets) {
 TEST_F(DialogueTest, AFeaturePackOfZeroLeavesTheValueAndSaysNoFeatures) {
   Connect();
   form_->State().FeaturePackValue = 0x72FF;
-  form_->State().AnswerHandler = 27;
+  form_->Run().AnswerHandler = TAnswerHandler::FeaturePack;
   form_->State().LinkState = TLinkState::AwaitingAnswer;
   Answer("r 0 0000\r\n");
   Tick();
@@ -387,7 +387,7 @@ TEST_F(DialogueTest, ShortAndGarbledAnswersChangeNothingAndReadNothingPastTheLin
   form_->EditPin->SetText("1234");
   for (int handler = 1; handler <= 39; ++handler) {
     for (const char* line : {"r", "r 0", "r 0 ", "r 0 Z", "r 1", "xyz", "r 0 ;;;;", "r 0 F"}) {
-      form_->State().AnswerHandler = handler;
+      form_->Run().AnswerHandler = static_cast<TAnswerHandler>(handler);
       form_->State().LinkState = TLinkState::AwaitingAnswer;
       Answer(std::string(line) + "\r\n");
       Tick();

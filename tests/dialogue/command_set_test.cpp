@@ -20,6 +20,9 @@ namespace {
 using namespace command_set;
 using Id = TCommandId;
 
+// The trace's number of "no handler of its own".
+constexpr int kNoHandler = -1;
+
 // The bytes a sender puts on the line for the brace text `text`; nothing when the
 // reader rejects the text or stops before its end.
 std::optional<std::string> LineBytes(const std::string& text) {
@@ -89,7 +92,7 @@ TEST(CommandTable, FixedCommandsGiveTheirBytesAndHandler) {
     tested.insert(c.id);
     EXPECT_EQ(FixedCommandText(c.id), c.text);
     EXPECT_EQ(LineBytes(std::string(FixedCommandText(c.id))), std::string(c.bytes));
-    EXPECT_EQ(CommandHandler(c.id), c.handler);
+    EXPECT_EQ(HandlerNumber(CommandHandler(c.id)), c.handler);
   }
   // A fixed row added to the table without a case here fails.
   for (const TCommandRow& row : AllCommands()) {
@@ -112,7 +115,7 @@ TEST(CommandTable, UnknownIdHasNoTextAndNoHandler) {
   const auto unknown = static_cast<TCommandId>(kCommandCount);
   EXPECT_EQ(FindCommand(unknown), nullptr);
   EXPECT_EQ(FixedCommandText(unknown), "");
-  EXPECT_EQ(CommandHandler(unknown), kNoHandler);
+  EXPECT_EQ(CommandHandler(unknown), TAnswerHandler::None);
   EXPECT_EQ(FindCommand(static_cast<TCommandId>(-1)), nullptr);
 }
 
@@ -145,7 +148,7 @@ TEST(CommandTable, HandlersOfCommandsWithFields) {
   for (const auto& [id, handler] : handlers) {
     ASSERT_NE(FindCommand(id), nullptr);
     EXPECT_TRUE(HasFields(*FindCommand(id))) << FindCommand(id)->text;
-    EXPECT_EQ(CommandHandler(id), handler) << FindCommand(id)->text;
+    EXPECT_EQ(HandlerNumber(CommandHandler(id)), handler) << FindCommand(id)->text;
   }
 }
 
@@ -484,6 +487,78 @@ TEST(ManualCommand, RefusesControlCharacters) {
     SCOPED_TRACE(testing::PrintToString(t));
     EXPECT_EQ(ManualCommand(t), std::nullopt);
   }
+}
+
+}  // namespace
+
+// ---- Secrets: decided by the command's number and register, not its spelling. ----
+
+namespace {
+
+TEST(CommandSecrets, TheTableMarksTheAccessCodeAndPinCommands) {
+  std::set<TCommandId> secret;
+  for (const TCommandRow& row : AllCommands()) {
+    if (row.secret) secret.insert(row.id);
+  }
+  const std::set<TCommandId> expected = {Id::PinRead,         Id::PinWrite,
+                                         Id::AccessCodeRead,  Id::AccessCodeFactoryRead,
+                                         Id::AccessCodeWrite, Id::AccessCodeFactoryWrite};
+  EXPECT_EQ(secret, expected);
+  // Every secret row is found secret by its own text, and no other row is.
+  for (const TCommandRow& row : AllCommands()) {
+    EXPECT_EQ(CarriesSecret(row.text), row.secret) << row.text;
+  }
+}
+
+TEST(CommandSecrets, AnySpellingOfASecretCommandIsSecret) {
+  const struct {
+    const char* text;
+    bool secret;
+  } cases[] = {
+      {"{'c 66 0 4321 ffff'0dh 0ah}", true},  {"{'c 66 00 4321 ffff'0dh 0ah}", true},
+      {"{'c 066 000 4321 ffff'0dh 0ah}", true}, {"{'c 66 034 ffff 2468'0dh 0ah}", true},
+      {"{'C 66 34 ffff 2468'0dh 0ah}", true}, {"{'c  66   34 ffff 2468'0dh 0ah}", true},
+      {"{'c 67 34'0dh 0ah}", true},           {"{'c 67 0034'0dh 0ah}", true},
+      {"{'c 67 0'0dh 0ah}", true},            {"{'c 102 34'0dh 0ah}", true},
+      {"{'c 101 034 1234 5678'0dh 0ah}", true}, {"{63h 20h '67 34'0dh 0ah}", true},
+      {"{'c 67 33'0dh 0ah}", false},          {"{'c 66 33 1234 0123'0dh 0ah}", false},
+      {"{'c 67 340'0dh 0ah}", false},         {"{'c 34'0dh 0ah}", false},
+      {"{'c 126 0 0'0dh 0ah}", false},        {"{'x 67 34'0dh 0ah}", false},
+      {"{'c 67'0dh 0ah}", false},             {"{''}", false},
+      {"not brace notation", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CarriesSecret(c.text), c.secret) << c.text;
+}
+
+TEST(CommandSecrets, MaskedCommandHidesEverythingAfterTheRegisterOfASecretCommandOnly) {
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"{'c 66 34 ffff 1234'0dh 0ah}", "{'c 66 34 **** ****'0dh 0ah}"},
+      {"{'c 101 34 fff1 2345'0dh 0ah}", "{'c 101 34 **** ****'0dh 0ah}"},
+      {"{'c 66 0 0042 ffff'0dh 0ah}", "{'c 66 0 **** ****'0dh 0ah}"},
+      {"{'c 66 00 4321 ffff'0dh 0ah}", "{'c 66 00 **** ****'0dh 0ah}"},
+      {"{'c 66 034 12\\'34'0dh 0ah}", "{'c 66 034 **\\'**'0dh 0ah}"},
+      {"{'c 66 33 1234 0123'0dh 0ah}", "{'c 66 33 1234 0123'0dh 0ah}"},
+      {"{'c 67 34'0dh 0ah}", "{'c 67 34'0dh 0ah}"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MaskedCommand(c.text), c.shown) << c.text;
+}
+
+TEST(CommandSecrets, MaskedAnswerHidesEveryHexDigitAfterTheOutcome) {
+  const struct {
+    const char* line;
+    const char* shown;
+  } cases[] = {
+      {"r 0 FFFF 1234;", "r 0 **** ****;"},
+      {"r 0 4321 FFFF", "r 0 **** ****"},
+      {"r 0 FFFF 1", "r 0 **** *"},
+      {"r 0", "r 0"},
+      {"r 1", "r 1"},
+      {"= ?", "= ?"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MaskedAnswer(c.line), c.shown) << c.line;
 }
 
 }  // namespace

@@ -92,8 +92,7 @@ protected:
     for (int tick = 1; tick <= limit; ++tick) {
       Step();
       const auto& s = form_->State();
-      if (s.LinkState == TLinkState::Ready && s.ReadAllStep == 0 && s.WriteAllBudget == 0 &&
-          !s.ReadChain && !s.WriteChain && commands_.back().empty()) {
+      if (s.LinkState == TLinkState::Ready && !form_->Run().RunActive() && commands_.back().empty()) {
         return tick;
       }
     }
@@ -163,7 +162,7 @@ protected:
           form_->State().LinkState != TLinkState::Identifying) {
         identifiedAt = tick;
       }
-      if (identifiedAt >= 0 && form_->State().ReadAllStep == 0 &&
+      if (identifiedAt >= 0 && form_->Run().ReadAllStep == 0 &&
           form_->State().LinkState == TLinkState::Ready && commands_.back().empty()) {
         return tick - identifiedAt;
       }

@@ -34,7 +34,7 @@ TEST_F(DialogueTest, PortSearchSelectsTheLastCradlePortOfTheMode) {
   EXPECT_TRUE(form_->SpeedButtonStart->Enabled());
   EXPECT_EQ(form_->EditStatusBar->Text(), "Cradle found");
   EXPECT_EQ(form_->EditStatusBar->Color(), clWhite);
-  EXPECT_TRUE(form_->State().PortChosen);
+  EXPECT_TRUE(form_->Run().PortChosen);
 
   // NORMAL mode looks for the other driver word.
   Build();
@@ -54,10 +54,10 @@ TEST_F(DialogueTest, WithoutACradleTheTimerSearchesUntilOneIsPluggedIn) {
   EXPECT_FALSE(form_->SpeedButtonStart->Enabled());
 
   Tick(3);
-  EXPECT_FALSE(form_->State().PortChosen);
+  EXPECT_FALSE(form_->Run().PortChosen);
   ports_.push_back("ttyUSB0(Silabser0)");
   Tick();
-  EXPECT_TRUE(form_->State().PortChosen);
+  EXPECT_TRUE(form_->Run().PortChosen);
   EXPECT_FALSE(form_->TimerTick->Enabled());
   EXPECT_EQ(form_->ComboBoxComPort->Text(), "ttyUSB0(Silabser0)");
   EXPECT_EQ(form_->EditStatusBar->Color(), clWhite);
@@ -132,7 +132,7 @@ TEST_F(DialogueTest, WakeUpTypesOneCharacterPerTickThenIdentifiesTheHandset) {
   Answer("r 0\r\n");
   Tick();
   EXPECT_EQ(Sent(), "c 34\r\n");
-  EXPECT_EQ(form_->State().AnswerHandler, 13);
+  EXPECT_EQ(HandlerNumber(form_->Run().AnswerHandler), 13);
   Answer("r 0 00C5A004D2\r\n");
   Tick();
   EXPECT_EQ(form_->State().IdentifiedSerialNumber, 0x4D2);
@@ -141,7 +141,7 @@ TEST_F(DialogueTest, WakeUpTypesOneCharacterPerTickThenIdentifiesTheHandset) {
   EXPECT_TRUE(Has(form_->RichEditManualAnswer->Text(), "r 0 00C5A004D2\n"));
   // Identified: the read-all run goes on with the firmware.
   EXPECT_EQ(form_->State().LinkState, TLinkState::AwaitingAnswer);
-  EXPECT_EQ(form_->State().ReadAllStep, 2);
+  EXPECT_EQ(form_->Run().ReadAllStep, 2);
   EXPECT_EQ(Sent(), "c 1b\r\n");
 }
 
@@ -278,7 +278,7 @@ TEST_F(DialogueTest, R6AndR3EndTheConnectionAndStartAgain) {
 
 TEST_F(DialogueTest, NotUnderstoodIsResentThreeTimesThenGivenUp) {
   Connect();
-  form_->Link().SendWithState("{'c 67 33'0dh 0ah}", 7);
+  form_->Link().SendWithState("{'c 67 33'0dh 0ah}", TAnswerHandler::Audio);
   ASSERT_EQ(Sent(), "c 67 33\r\n");
   for (int resend = 1; resend <= 3; ++resend) {
     Answer("= ?\r\n");
@@ -297,7 +297,7 @@ TEST_F(DialogueTest, NotUnderstoodIsResentThreeTimesThenGivenUp) {
 
 TEST_F(DialogueTest, AnAnswerSplitOverTicksIsAssembledAndAnEmptyLineEndsTheTick) {
   Connect();
-  form_->Link().SendWithState("{'c 67 33'0dh 0ah}", 7);
+  form_->Link().SendWithState("{'c 67 33'0dh 0ah}", TAnswerHandler::Audio);
   Sent();
   Answer("r 0 12");
   Tick();
@@ -315,7 +315,7 @@ TEST_F(DialogueTest, AnAnswerSplitOverTicksIsAssembledAndAnEmptyLineEndsTheTick)
 
 TEST_F(DialogueTest, AnOverLongLineIsCutAtTwoHundredBytesAndItsEndStillSeen) {
   Connect();
-  form_->Link().SendWithState("{'c 67 33'0dh 0ah}", 7);
+  form_->Link().SendWithState("{'c 67 33'0dh 0ah}", TAnswerHandler::Audio);
   Sent();
   Answer(std::string(150, 'x') + std::string(350, 'y'));
   Tick();
@@ -331,7 +331,7 @@ TEST_F(DialogueTest, AnOverLongLineIsCutAtTwoHundredBytesAndItsEndStillSeen) {
   EXPECT_EQ(form_->State().LinkState, TLinkState::Ready);
   EXPECT_TRUE(Has(form_->RichEditManualAnswer->Text(), "r 0 1\n"));
   // The dialogue goes on with the next line.
-  form_->Link().SendWithState("{'c 67 33'0dh 0ah}", 7);
+  form_->Link().SendWithState("{'c 67 33'0dh 0ah}", TAnswerHandler::Audio);
   Sent();
   Answer("r 0 1234 5678\r\n");
   Tick();
@@ -354,7 +354,7 @@ TEST_F(DialogueTest, NoiseBeforeAnAnswerIsPassedOverAndTheRunGoesOn) {
   Tick();
   EXPECT_EQ(form_->State().IdentifiedSerialNumber, 0x4D2);
   EXPECT_FALSE(Sent().empty()) << "the run went on with its next read";
-  EXPECT_GT(form_->State().ReadAllStep, 0);
+  EXPECT_GT(form_->Run().ReadAllStep, 0);
   commands_.clear();
   Deliver();
   ASSERT_GT(Settle(), 0);
@@ -370,13 +370,13 @@ TEST_F(DialogueTest, NoiseBeforeAnAnswerIsPassedOverAndTheRunGoesOn) {
 
 TEST_F(DialogueTest, SendWithStateOutsideReadyIsRefusedButRemembered) {
   Connect();
-  form_->Link().SendWithState("{'c 67 33'0dh 0ah}", 7);
+  form_->Link().SendWithState("{'c 67 33'0dh 0ah}", TAnswerHandler::Audio);
   Sent();
-  form_->Link().SendWithState("{'c 67 2b'0dh 0ah}", 9);
+  form_->Link().SendWithState("{'c 67 2b'0dh 0ah}", TAnswerHandler::Range);
   EXPECT_EQ(Sent(), "");
   EXPECT_TRUE(Has(TraceText(), ">: state=4, function=9\n"));
-  EXPECT_EQ(form_->State().LastCommand, "{'c 67 2b'0dh 0ah}");
-  EXPECT_EQ(form_->State().AnswerHandler, 7);
+  EXPECT_EQ(form_->Run().LastCommand, "{'c 67 2b'0dh 0ah}");
+  EXPECT_EQ(HandlerNumber(form_->Run().AnswerHandler), 7);
 
   Build();
   form_->Link().SendDirect("{'c 4'0dh 0ah}");
@@ -396,20 +396,20 @@ TEST_F(DialogueTest, ACommandWithFieldsIsNeverSentWithoutItsValues) {
 
 TEST_F(DialogueTest, AfterAHandsetResetTheIdentityIsReadAgainAfterTwoSeconds) {
   Connect();
-  form_->Link().SendWithState("{'c 126 1 0 0'0dh 0ah}", 0);
+  form_->Link().SendWithState("{'c 126 1 0 0'0dh 0ah}", TAnswerHandler::HandsetReset);
   ASSERT_EQ(Sent(), "c 126 1 0 0\r\n");
   Tick(19);
   EXPECT_EQ(Sent(), "");
   Tick();
   EXPECT_TRUE(Has(TraceText(), ": ===== TIMEOUT_RESET!\n"));
   EXPECT_EQ(Sent(), "c 34\r\n");
-  EXPECT_EQ(form_->State().AnswerHandler, 13);
+  EXPECT_EQ(HandlerNumber(form_->Run().AnswerHandler), 13);
   EXPECT_EQ(form_->State().LinkState, TLinkState::AwaitingAnswer);
 }
 
 TEST_F(DialogueTest, AHandsetThatStopsAnsweringIsLostAfterFourPointSixSeconds) {
   Connect();
-  form_->Link().SendWithState("{'c 67 33'0dh 0ah}", 7);
+  form_->Link().SendWithState("{'c 67 33'0dh 0ah}", TAnswerHandler::Audio);
   Sent();
   Tick(45);
   EXPECT_EQ(form_->State().LinkState, TLinkState::AwaitingAnswer);
@@ -420,20 +420,20 @@ TEST_F(DialogueTest, AHandsetThatStopsAnsweringIsLostAfterFourPointSixSeconds) {
 
 TEST_F(DialogueTest, FirmwareOfAnotherFamilyStopsTheRunLowVoltageIsRecognised) {
   Connect();
-  form_->State().ReadAllStep = 3;
-  form_->Link().SendWithState("{'c 1b'0dh 0ah}", 12);
+  form_->Run().ReadAllStep = 3;
+  form_->Link().SendWithState("{'c 1b'0dh 0ah}", TAnswerHandler::Firmware);
   Sent();
   Answer("r 0 K2.10\r\n");
   Tick();
   EXPECT_EQ(form_->EditStatusBar->Text(), "Start-up report");
   EXPECT_EQ(form_->EditStatusBar->Color(), clRed);
-  EXPECT_EQ(form_->State().ReadAllStep, 3) << "the run halts where it is";
+  EXPECT_EQ(form_->Run().ReadAllStep, 3) << "the run halts where it is";
 
-  form_->Link().SendWithState("{'c 1b'0dh 0ah}", 12);
+  form_->Link().SendWithState("{'c 1b'0dh 0ah}", TAnswerHandler::Firmware);
   Sent();
   Answer("r 0 K4.10\r\n");
   Tick();
-  EXPECT_TRUE(form_->State().LowVoltageHandset);
+  EXPECT_TRUE(form_->Run().LowVoltageHandset);
   EXPECT_FALSE(form_->CheckBoxDECTinChargeMorvan->Visible());
   EXPECT_FALSE(form_->CheckBoxHospitalKavoSoS->Enabled());
 }
@@ -523,11 +523,11 @@ TEST_F(DialogueTest, TheLogFileCopiesTheTraceAndKeepsSecretsAndPercentSigns) {
   EXPECT_TRUE(form_->CheckBoxLogfile->Checked());
 
   Connect();
-  form_->Link().SendWithState("{'c 66 0 1234 ffff'0dh 0ah}", 6);
+  form_->Link().SendWithState("{'c 66 0 1234 ffff'0dh 0ah}", TAnswerHandler::Pin);
   EXPECT_EQ(Sent(), "c 66 0 1234 ffff\r\n") << "the handset gets the PIN itself";
   Answer("r 0 1234 FFFF\r\n");
   Tick();
-  form_->Link().SendWithState("{'c 67 33'0dh 0ah}", 7);
+  form_->Link().SendWithState("{'c 67 33'0dh 0ah}", TAnswerHandler::Audio);
   Sent();
   Answer("r 0 50% 0000\r\n");
   Tick();
@@ -548,6 +548,54 @@ TEST_F(DialogueTest, TheLogFileCopiesTheTraceAndKeepsSecretsAndPercentSigns) {
   EXPECT_EQ(form_->EditPin->Text(), "1234") << "the editor shows it: setting it is the feature";
 }
 
+// The secrets are masked inside the read-all run of a connection, where the next
+// command goes out before the answer window shows the last answer, and for every
+// spelling of a manual command that reaches the PIN or the access code.
+TEST_F(DialogueTest, PinAndAccessCodeNeverShowInsideARunOrThroughAManualCommand) {
+  Build({"ADVANCED", "LOGFILE"});
+  UseHandset("vyx");
+  kavo::sim::HandsetState state = model_->State();
+  state.registers[0x00] = {0x4321, 0xFFFF};
+  state.registers[0x34] = {0xFFFF, 0x2468};
+  model_->SetState(state);
+  ASSERT_GT(ConnectAndReadAll(), 0);
+  ASSERT_EQ(form_->EditPin->Text(), "4321") << "the handset holds the PIN";
+  ASSERT_EQ(form_->EditAc->Text(), "2468");
+
+  for (const char* command : {"c 67 0", "c 67 00", "c 67 34", "c 67 034", "C 67 34",
+                              "c 66 00 4321 ffff", "c 66 034 ffff 2468", "c 66 0 4321 FFFF"}) {
+    form_->EditManualCommand->SetText(command);
+    form_->ButtonManualCommand->Click();
+    Deliver();
+    ASSERT_GE(Settle(), 0) << command;
+  }
+  const std::string logName = form_->Trace().LogFileName();
+  form_->Trace().CloseLogFile();
+  std::ifstream in(logName, std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), {});
+  const std::string answers = form_->RichEditManualAnswer->Text();
+  for (const std::string& shown : {TraceText(), answers, log}) {
+    EXPECT_FALSE(Has(shown, "4321")) << shown;
+    EXPECT_FALSE(Has(shown, "2468")) << shown;
+  }
+  // Every other answer is shown as it came: only the answers to the two reads of the
+  // run, the eight manual commands' answers and the three manual writes carry stars.
+  int masked = 0;
+  int plain = 0;
+  std::istringstream lines(answers);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find('*') != std::string::npos) {
+      ++masked;
+    } else if (line.rfind("r 0 ", 0) == 0) {
+      ++plain;
+    }
+  }
+  EXPECT_EQ(masked, 2 + 8 + 3) << answers;
+  EXPECT_GE(plain, 15) << answers;
+  EXPECT_TRUE(Has(log, ">: {'c 66 00 **** ****'0dh 0ah}")) << log;
+  EXPECT_TRUE(Has(log, ":r 0 **** ****")) << log;
+}
+
 TEST_F(DialogueTest, SwitchingLoggingOnTwiceNeverReplacesTheFirstFile) {
   form_->CheckBoxLogfile->SetVisible(true);
   ASSERT_TRUE(form_->CheckBoxLogfile->UserClick());
@@ -560,25 +608,6 @@ TEST_F(DialogueTest, SwitchingLoggingOnTwiceNeverReplacesTheFirstFile) {
   EXPECT_NE(first, second);
   EXPECT_TRUE(std::filesystem::exists(first));
   EXPECT_TRUE(std::filesystem::exists(second));
-}
-
-TEST(MaskSecrets, MasksTheDigitsOfAccessCodeAndPinOnly) {
-  struct Case {
-    const char* text;
-    bool answer;
-    const char* masked;
-  } const cases[] = {
-      {"1[2]>: {'c 66 34 ffff 1234'0dh 0ah}\n", false, "1[2]>: {'c 66 34 **** ****'0dh 0ah}\n"},
-      {"{'c 101 34 fff1 2345'0dh 0ah}", false, "{'c 101 34 **** ****'0dh 0ah}"},
-      {"{'c 66 0 0042 ffff'0dh 0ah}", false, "{'c 66 0 **** ****'0dh 0ah}"},
-      {"{'c 66 33 1234 0123'0dh 0ah}", false, "{'c 66 33 1234 0123'0dh 0ah}"},
-      {"{'c 67 34'0dh 0ah}", false, "{'c 67 34'0dh 0ah}"},
-      {"5[1]<(0x31):r 0 FFFF 1", true, "5[1]<(0x31):r 0 **** *"},
-      {"r 0 FFFF 1234;\n", true, "r 0 **** ****;\n"},
-      {"r 0 FFFF 1234;\n", false, "r 0 FFFF 1234;\n"},
-      {"r 0", true, "r 0"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(MaskSecrets(c.text, c.answer), c.masked) << c.text;
 }
 
 }  // namespace

@@ -80,9 +80,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ++i;  // the separator
     CMyApi* mailbox = window.form->Link().Mailbox();
     if (!mailbox) break;
-    auto& state = window.form->State();
-    state.AnswerHandler = pick == 0xFE ? 998 : pick == 0xFF ? 999 : pick % 40;
-    state.LinkState = TLinkState::AwaitingAnswer;
+    window.form->Run().AnswerHandler = static_cast<TAnswerHandler>(
+        pick == 0xFE ? 998 : pick == 0xFF ? 999 : pick % 40);
+    window.form->State().LinkState = TLinkState::AwaitingAnswer;
     for (char c : line + "\r\n") mailbox->PushReceivedByte(static_cast<std::uint8_t>(c));
     window.Tick();
     window.Drop();

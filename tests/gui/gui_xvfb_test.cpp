@@ -168,8 +168,7 @@ struct SimulatedWindow {
   /// Ready, with no run and no multi-command read or write under way.
   bool Idle() const {
     const auto& s = form->State();
-    return s.LinkState == TLinkState::Ready && s.ReadAllStep == 0 && s.WriteAllBudget == 0 &&
-           !s.ReadChain && !s.WriteChain;
+    return s.LinkState == TLinkState::Ready && !form->Run().RunActive();
   }
 };
 
@@ -214,7 +213,7 @@ TEST_F(XvfbDialogue, StartButtonConnectsToTheSimulatedHandsetAndTheLogKeepsSecre
   QWidget* startButton = view.WidgetOf("SpeedButtonStart");
   xtest.Click(startButton->mapToGlobal(startButton->rect().center()));
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return form->State().LinkState == TLinkState::Waking && form->State().TickCounter >= 7; },
+      [&] { return form->State().LinkState == TLinkState::Waking && form->Run().TickCounter >= 7; },
       10000));
   view.grab().save(shots + "/waking.png");
   const auto idle = [&] { return window.Idle(); };
@@ -225,9 +224,9 @@ TEST_F(XvfbDialogue, StartButtonConnectsToTheSimulatedHandsetAndTheLogKeepsSecre
       << view.windowTitle().toStdString();
 
   // The PIN and the access code go over the line in the clear, but not into the log.
-  form->Link().SendWithState("{'c 66 0 4321 ffff'0dh 0ah}", 6);
+  form->Link().SendWithState("{'c 66 0 4321 ffff'0dh 0ah}", TAnswerHandler::Pin);
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->State().LinkState == TLinkState::Ready; }, 5000));
-  form->Link().SendWithState("{'c 67 34'0dh 0ah}", 1);
+  form->Link().SendWithState("{'c 67 34'0dh 0ah}", TAnswerHandler::AccessCode);
   ASSERT_TRUE(QTest::qWaitFor([&] { return form->State().LinkState == TLinkState::Ready; }, 5000));
 
   // The handset is taken out of the cradle.
@@ -370,7 +369,7 @@ TEST_F(XvfbDialogue, ASavedConfigurationRestoresAFactoryResetHandsetThroughTheWi
       << proposed.toStdString();
 
   form.ButtonTagFactoryRes->Click();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form.State().ReadAllStep != 0; }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Run().ReadAllStep != 0; }, 10000));
   ASSERT_TRUE(QTest::qWaitFor(idle, 20000)) << form.RichEditDebug->Text();
   ASSERT_NE(ReadSimulatorState(stateFile), configured) << "the factory reset changed nothing";
 
@@ -382,7 +381,7 @@ TEST_F(XvfbDialogue, ASavedConfigurationRestoresAFactoryResetHandsetThroughTheWi
   QTest::qWait(200);
   view.grab().save(shots + "/config_loaded.png");
   Click(window, "ButtonAll_W");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form.State().WriteAllBudget != 0 || !idle(); }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form.Run().WriteAllBudget != 0 || !idle(); }, 5000));
   ASSERT_TRUE(QTest::qWaitFor(idle, 20000)) << form.RichEditDebug->Text();
   EXPECT_EQ(ReadSimulatorState(stateFile), configured);
   view.grab().save(shots + "/config_written.png");

@@ -53,7 +53,7 @@ protected:
   bool ReadsAll(std::chrono::milliseconds limit = std::chrono::seconds(15)) {
     return RunUntil(
         [&] {
-          return form_->State().LinkState == TLinkState::Ready && form_->State().ReadAllStep == 0;
+          return form_->State().LinkState == TLinkState::Ready && form_->Run().ReadAllStep == 0;
         },
         limit);
   }
@@ -80,7 +80,7 @@ TEST_F(ProgramWithSimulatedHandset, ConnectsIdentifiesSaysGoodbyeAndReconnectsAf
   ASSERT_TRUE(RunUntil(
       [&] {
         ++ticks;
-        return form_->State().ReadAllStep == 0 && form_->State().LinkState == TLinkState::Ready;
+        return form_->Run().ReadAllStep == 0 && form_->State().LinkState == TLinkState::Ready;
       },
       std::chrono::seconds(10)));
   EXPECT_LE(ticks, 35) << "ticks of the read-all run";
@@ -115,15 +115,15 @@ TEST_F(ProgramWithSimulatedHandset, TheTimerFindsACradlePluggedInLater) {
   }
   if (!cradles.empty()) GTEST_SKIP() << "a cradle is attached to this machine";
   form_->UserShow();
-  EXPECT_FALSE(form_->State().PortChosen);
+  EXPECT_FALSE(form_->Run().PortChosen);
   EXPECT_TRUE(form_->TimerTick->Enabled());
   EXPECT_FALSE(form_->SpeedButtonStart->Enabled());
-  ASSERT_FALSE(RunUntil([&] { return form_->State().PortChosen; }, std::chrono::milliseconds(300)));
+  ASSERT_FALSE(RunUntil([&] { return form_->Run().PortChosen; }, std::chrono::milliseconds(300)));
 
   // The cradle (here the simulated handset) appears: the next tick selects it.
   TSimulatedHandset cradle;
   ASSERT_TRUE(cradle.Start(kSimulator, {}, "Silabser-sim")) << cradle.Error();
-  ASSERT_TRUE(RunUntil([&] { return form_->State().PortChosen; }, std::chrono::seconds(2)));
+  ASSERT_TRUE(RunUntil([&] { return form_->Run().PortChosen; }, std::chrono::seconds(2)));
   EXPECT_EQ(form_->ComboBoxComPort->Text(), cradle.Port() + "(Silabser-sim)");
   EXPECT_FALSE(form_->TimerTick->Enabled());
   EXPECT_TRUE(form_->SpeedButtonStart->Enabled());
@@ -199,7 +199,7 @@ TEST_F(ProgramWithSimulatedHandset, AHandsetThatFallsSilentIsDroppedAndFoundAgai
   // The handset stops answering (its process is stopped; what the tool sends waits
   // in the line).
   ASSERT_EQ(::kill(form_->Simulator().Pid(), SIGSTOP), 0);
-  form_->Link().SendWithState("{'c 67 33'0dh 0ah}", 7);
+  form_->Link().SendWithState("{'c 67 33'0dh 0ah}", TAnswerHandler::Audio);
   ASSERT_TRUE(RunUntil([&] { return Has(Trace(), ": state=4 ===== TIMEOUT!"); },
                        std::chrono::seconds(8)))
       << Trace();

@@ -54,8 +54,7 @@ protected:
   }
   bool Idle() const {
     const auto& s = form_->State();
-    return s.LinkState == TLinkState::Ready && s.ReadAllStep == 0 && s.WriteAllBudget == 0 &&
-           !s.ReadChain && !s.WriteChain;
+    return s.LinkState == TLinkState::Ready && !form_->Run().RunActive();
   }
   /// Connects and waits for the read-all run; its ticks after the identification.
   int ConnectAndReadAll() {
@@ -149,7 +148,7 @@ TEST_F(OverTheLine, AnotherMakersFirmwareIsReadWithAWarning) {
 TEST_F(OverTheLine, ALowVoltageHandsetsBatteryIsJudgedByItsTable) {
   Start("lowvolt");
   ConnectAndReadAll();
-  EXPECT_TRUE(form_->State().LowVoltageHandset);
+  EXPECT_TRUE(form_->Run().LowVoltageHandset);
   EXPECT_EQ(form_->LabelBattery->Caption(), "Batterie");
   EXPECT_NE(form_->EditBattery->Color(), clWindow);
 }
@@ -332,7 +331,7 @@ TEST_F(OverTheLine, WithoutAShockRegisterReadAllGoesOnWithTheBusyNumbers) {
   EXPECT_NE(trace.find("r 1", shock), std::string::npos);
   EXPECT_NE(trace.find(">: {'c 7a 0'0dh 0ah}", shock), std::string::npos);
   EXPECT_FALSE(form_->ButtonShocksMorvan_R->Enabled());
-  EXPECT_EQ(form_->State().ReadAllStep, 0);
+  EXPECT_EQ(form_->Run().ReadAllStep, 0);
 }
 
 }  // namespace
