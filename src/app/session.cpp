@@ -74,7 +74,7 @@ TProgrammingSession::TProgrammingSession(const TSessionSettings& settings)
     : settings_(settings) {
   TFormMain::TStartContext start;
   if (!settings.language.empty()) start.arguments.push_back(settings.language);
-  if (settings.standardLayout) start.arguments.push_back("ADVANCED");
+  if (settings.layout == TLayoutChoice::Standard) start.arguments.push_back("ADVANCED");
   if (settings.simulate) {
     start.arguments.push_back(settings.simulatedProfile.empty()
                                   ? std::string("SIMULATE")
@@ -88,7 +88,7 @@ TProgrammingSession::TProgrammingSession(const TSessionSettings& settings)
   };
   // The mode is chosen before the window is shown: its port search looks for the
   // cradle of the mode in force.
-  if (settings.normalMode) form_->Image2->Click();
+  if (settings.mode == TConnectionMode::Normal) form_->Image2->Click();
   form_->UserShow();
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/form_main.h"
+#include "serial/my_loader.h"
 
 /// How a step of a session ended. The command-line tool turns these into exit codes.
 enum class TSessionResult {
@@ -52,13 +53,20 @@ struct TSessionProgress {
   long ticks = 0;          ///< ticks run by this session so far
 };
 
+/// The window layout whose settings a session reads and writes.
+enum class TLayoutChoice {
+  Vyx,       ///< one page for the common model
+  Standard,  ///< the full page set (the window's "ADVANCED")
+};
+
 struct TSessionSettings {
   /// The port ("/dev/ttyUSB0"); "" = the cradle the window's port search picks.
   std::string port;
-  /// NORMAL mode (9600 baud, cradle driver "USBSER"); off = MINI mode.
-  bool normalMode = false;
-  /// The standard layout (the window's "ADVANCED"); off = the Vyx layout.
-  bool standardLayout = false;
+  /// MINI mode (19200 baud, cradle driver "Silabser") or NORMAL mode (9600 baud,
+  /// cradle driver "USBSER").
+  TConnectionMode mode = TConnectionMode::Mini;
+  /// The Vyx layout or the standard one.
+  TLayoutChoice layout = TLayoutChoice::Vyx;
   /// Language code of the window texts ("EN", "DE", "RU", "SP", "F", "I").
   std::string language = "EN";
   /// A simulated handset beside the session ("SIMULATE"), of this profile ("" = default).

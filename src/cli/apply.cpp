@@ -93,7 +93,7 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
   TProgrammingSession session(SessionSettings(options, port));
   Attach(session, output, options, port);
   const auto label = [&] { return port.empty() ? PortLabel(session) : port; };
-  const std::vector<std::string> elements = TemplateElementNames(!options.standardLayout);
+  const std::vector<std::string> elements = TemplateElementNames(options.layout == TLayoutChoice::Vyx);
 
   TSessionResult result = session.Connect();
   // In the repeat loop a cradle without a handset yet is waited on.
@@ -153,7 +153,26 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
   return outcome;
 }
 
-}  // namespace
+const TOptionRow kApplyOptions[] = {
+    {"--repeat", nullptr, TOptionValue::None, nullptr, nullptr,
+     [](TOptions& o, const std::string&, std::string&) {
+       o.repeat = true;
+       return true;
+     },
+     [](const TOptions& o) { return o.repeat; }},
+    {"--backup-dir", nullptr, TOptionValue::Word, "D", nullptr,
+     [](TOptions& o, const std::string& value, std::string&) {
+       o.backupDir = value;
+       return true;
+     },
+     [](const TOptions& o) { return o.backupDir != "."; }},
+    {"--report", nullptr, TOptionValue::Word, "FILE.csv", nullptr,
+     [](TOptions& o, const std::string& value, std::string&) {
+       o.report = value;
+       return true;
+     },
+     [](const TOptions& o) { return !o.report.empty(); }},
+};
 
 int RunApply(const TOptions& options, TOutput& output) {
   // The template is read once before any handset is touched: a broken one stops here.
@@ -217,5 +236,22 @@ int RunApply(const TOptions& options, TOutput& output) {
   }
   return code;
 }
+
+}  // namespace
+
+const TCommandRow kApplyCommand = {
+    .name = "apply",
+    .argument = "TEMPLATE",
+    .argumentWhat = "a file",
+    .freeText = false,
+    .severalPorts = true,
+    .options = kApplyOptions,
+    .help = "for each handset: identify, back up its settings, apply\n"
+            "the template, write all, read back and verify; one result\n"
+            "line per handset. --repeat waits for the next handset\n"
+            "after each one leaves the cradle, until Ctrl-C. Several\n"
+            "--port: one loop per cradle, all at once",
+    .run = RunApply,
+};
 
 }  // namespace cli

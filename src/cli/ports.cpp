@@ -12,7 +12,10 @@
 
 namespace cli {
 
+namespace {
+
 int RunPorts(const TOptions& options, TOutput& output) {
+  const bool normal = options.mode == TConnectionMode::Normal;
   std::vector<std::string> ports = EnumerateSerialPorts();
   // Ports named on the command line are looked at too, listed or not.
   for (const std::string& named : options.ports) {
@@ -27,7 +30,7 @@ int RunPorts(const TOptions& options, TOutput& output) {
     return kExitPortError;
   }
   // The window's port search: the last port of the mode's cradle driver.
-  const char* driverWord = options.normalMode ? "USBSER" : "Silabser";
+  const char* driverWord = normal ? "USBSER" : "Silabser";
   int cradle = -1;
   for (int i = 0; i < static_cast<int>(ports.size()); ++i) {
     if (ports[static_cast<std::size_t>(i)].find(driverWord) != std::string::npos) cradle = i;
@@ -53,11 +56,26 @@ int RunPorts(const TOptions& options, TOutput& output) {
     output.Result(line);
   }
   if (cradle < 0 && options.ports.empty()) {
-    output.Error(std::string("no cradle of the ") + (options.normalMode ? "normal" : "mini") +
+    output.Error(std::string("no cradle of the ") + (normal ? "normal" : "mini") +
                  " mode found (driver " + driverWord + ")");
     code = kExitPortError;
   }
   return code;
 }
+
+}  // namespace
+
+const TCommandRow kPortsCommand = {
+    .name = "ports",
+    .argument = nullptr,
+    .argumentWhat = nullptr,
+    .freeText = false,
+    .severalPorts = true,
+    .options = {},
+    .help = "the serial ports as the window lists them, the cradle\n"
+            "marked; for a port that cannot be opened the reason and\n"
+            "the fix",
+    .run = RunPorts,
+};
 
 }  // namespace cli

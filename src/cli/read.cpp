@@ -4,6 +4,17 @@
 
 namespace cli {
 
+namespace {
+
+const TOptionRow kReadOptions[] = {
+    {"--out", nullptr, TOptionValue::Word, "FILE", nullptr,
+     [](TOptions& o, const std::string& value, std::string&) {
+       o.out = value;
+       return true;
+     },
+     [](const TOptions& o) { return !o.out.empty(); }},
+};
+
 int RunRead(const TOptions& options, TOutput& output) {
   return WithConnectedSession(options, output, [&](TProgrammingSession& session) -> int {
     const std::string file = options.out.empty() ? session.ProposedFileName() : options.out;
@@ -18,5 +29,19 @@ int RunRead(const TOptions& options, TOutput& output) {
     return kExitOk;
   });
 }
+
+}  // namespace
+
+const TCommandRow kReadCommand = {
+    .name = "read",
+    .argument = nullptr,
+    .argumentWhat = nullptr,
+    .freeText = false,
+    .severalPorts = false,
+    .options = kReadOptions,
+    .help = "connect, identify, read all, save the configuration\n"
+            "(default name as the window proposes: config_NNNNNNN.xml)",
+    .run = RunRead,
+};
 
 }  // namespace cli

@@ -3,6 +3,8 @@
 
 namespace cli {
 
+namespace {
+
 int RunSend(const TOptions& options, TOutput& output) {
   return WithConnectedSession(options, output, [&](TProgrammingSession& session) -> int {
     std::string answer;
@@ -12,5 +14,18 @@ int RunSend(const TOptions& options, TOutput& output) {
     return kExitOk;
   });
 }
+
+}  // namespace
+
+const TCommandRow kSendCommand = {
+    .name = "send",
+    .argument = "COMMAND",
+    .argumentWhat = "a command",
+    .freeText = true,
+    .severalPorts = false,
+    .options = {},
+    .help = "one manual command and its answer line",
+    .run = RunSend,
+};
 
 }  // namespace cli

@@ -14,7 +14,14 @@ std::string Joined(const std::vector<std::string>& items) {
   return text;
 }
 
-}  // namespace
+const TOptionRow kWriteOptions[] = {
+    {"--force", nullptr, TOptionValue::None, nullptr, nullptr,
+     [](TOptions& o, const std::string&, std::string&) {
+       o.force = true;
+       return true;
+     },
+     [](const TOptions& o) { return o.force; }},
+};
 
 int RunWrite(const TOptions& options, TOutput& output) {
   const std::string& file = options.arguments[0];
@@ -42,7 +49,7 @@ int RunWrite(const TOptions& options, TOutput& output) {
       return ExitCodeOf(result);
     }
     std::vector<std::string> differences;
-    result = session.WriteAndVerify(WrittenElementNames(!options.standardLayout), differences);
+    result = session.WriteAndVerify(WrittenElementNames(options.layout == TLayoutChoice::Vyx), differences);
     if (result == TSessionResult::Ok) {
       output.Result(label + ": " + session.SerialText() + " " + session.CheckCharacter() +
                     ": written and verified");
@@ -55,5 +62,19 @@ int RunWrite(const TOptions& options, TOutput& output) {
     return ExitCodeOf(result);
   });
 }
+
+}  // namespace
+
+const TCommandRow kWriteCommand = {
+    .name = "write",
+    .argument = "FILE",
+    .argumentWhat = "a file",
+    .freeText = false,
+    .severalPorts = false,
+    .options = kWriteOptions,
+    .help = "load a full configuration and write it; refused when it\n"
+            "is of another handset unless forced; read back, verify",
+    .run = RunWrite,
+};
 
 }  // namespace cli

@@ -46,7 +46,7 @@ protected:
     settings.port = port;
     settings.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
     settings.handsetTimeout = std::chrono::seconds(8);
-    settings.standardLayout = standardLayout_;
+    settings.layout = layout_;
     auto session = std::make_unique<TProgrammingSession>(settings);
     session->OnTrace = [this](const std::string& text) { log_ += text; };
     return session;
@@ -56,7 +56,7 @@ protected:
   std::filesystem::path stateFile_;
   TSimulatedHandset handset_;
   std::string log_;
-  bool standardLayout_ = true;
+  TLayoutChoice layout_ = TLayoutChoice::Standard;
 };
 
 TEST_F(SessionOverTheLine, AppliesATemplateWritesVerifiesAndSaysGoodbye) {

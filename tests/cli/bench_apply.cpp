@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   }
   TSessionSettings settings;
   settings.port = handset.Port();
-  settings.standardLayout = true;
+  settings.layout = TLayoutChoice::Standard;
   settings.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
   TProgrammingSession session(settings);
   long sent = 0;

@@ -307,6 +307,13 @@ TEST_P(CliUsage, IsRefusedWithAMessage) {
 const UsageCase kUsageCases[] = {
     {{}, "no command"},
     {{"frobnicate"}, "unknown command frobnicate"},
+    {{"read", "--frobnicate"}, "unknown option --frobnicate"},
+    {{"-x", "ports"}, "unknown option -x"},
+    {{"send", "c 1b", "-x"}, "unknown option -x"},
+    {{"read", "--out"}, "--out needs a value"},
+    {{"write", "a.xml", "b.xml"}, "too many arguments: b.xml"},
+    {{"send"}, "send needs a command"},
+    {{"apply"}, "apply needs a file"},
     {{"read", "--mode", "fast"}, "--mode is mini or normal"},
     {{"read", "--lang", "XX"}, "--lang is one of"},
     {{"write"}, "write needs a file"},

@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
   }
   TSessionSettings settings;
   settings.port = handset.Port();
-  settings.standardLayout = true;
+  settings.layout = TLayoutChoice::Standard;
   settings.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
 
   std::printf("%d connections to kavo-handset-sim (profile vyx) on a pseudo-terminal, 100 ms ticks\n",

@@ -311,7 +311,7 @@ TCell FaultMatrix::Run(const TFault& fault, TOperation op, const TReference* ref
 
   TSessionSettings settings;
   settings.port = port;
-  settings.standardLayout = true;
+  settings.layout = TLayoutChoice::Standard;
   settings.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
   settings.handsetTimeout = kHandsetTimeout;
   settings.runTimeout = kRunTimeout;

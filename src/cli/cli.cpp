@@ -1,0 +1,98 @@
+// kavo-cli: the table of commands, --help made from it and the options' table, and
+// the run of one command line.
+#include "cli/cli.h"
+
+#include <exception>
+#include <ostream>
+
+namespace cli {
+
+namespace {
+
+const TCommandRow* const kCommands[] = {
+    &kPortsCommand, &kReadCommand, &kWriteCommand, &kApplyCommand, &kSendCommand,
+};
+
+// One entry of --help: the label, its text in a column beside it (under it when the
+// label is too wide).
+std::string HelpEntry(const std::string& label, const std::string& text) {
+  constexpr std::size_t kColumn = 24;
+  const std::string indent(kColumn, ' ');
+  std::string entry = "  " + label;
+  entry += entry.size() < kColumn ? std::string(kColumn - entry.size(), ' ') : "\n" + indent;
+  for (const char c : text) entry += c == '\n' ? "\n" + indent : std::string(1, c);
+  return entry + "\n";
+}
+
+}  // namespace
+
+std::span<const TCommandRow* const> Commands() { return kCommands; }
+
+const TCommandRow* FindCommand(const std::string& name) {
+  for (const TCommandRow* command : kCommands) {
+    if (name == command->name) return command;
+  }
+  return nullptr;
+}
+
+std::string CommandLabel(const TCommandRow& command) {
+  std::string label = command.name;
+  if (command.argument != nullptr) label += std::string(" ") + command.argument;
+  for (const TOptionRow& option : command.options) label += " [" + OptionLabel(option) + "]";
+  return label;
+}
+
+std::string HelpText() {
+  std::string text =
+      "Usage: kavo-cli COMMAND [options]\n"
+      "Programs Kavelin DECT handsets in their programming cradle, as the window does.\n"
+      "\n"
+      "Commands:\n";
+  for (const TCommandRow* command : kCommands) text += HelpEntry(CommandLabel(*command), command->help);
+  text += "\nOptions:\n";
+  for (const TOptionRow& option : CommonOptions()) text += HelpEntry(OptionLabel(option), option.help);
+  return text +
+         "\n"
+         "Exit codes:\n"
+         "  0    success\n"
+         "  1    verification: the handset holds other values than were written\n"
+         "  2    no handset answered, it left the cradle, or a time-out\n"
+         "  3    port error: no cradle found, or its port cannot be opened\n"
+         "  4    file or usage error\n"
+         "  130  interrupted (Ctrl-C) before the command was done; apply --repeat ends\n"
+         "       with Ctrl-C normally and exits 0, 1 or 2 by the handsets programmed\n"
+         "\n"
+         "Ctrl-C lets the run under way finish, ends the connection as the window does\n"
+         "(\"c 4\") and keeps every result written so far; a second Ctrl-C ends at once.\n";
+}
+
+int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
+           bool terminal) {
+  TOptions options;
+  std::string error;
+  if (!ParseOptions(words, options, error)) {
+    err << "kavo-cli: " << error << "\n" << "Try kavo-cli --help\n";
+    return kExitFileOrUsage;
+  }
+  if (options.help) {
+    out << HelpText();
+    return kExitOk;
+  }
+  if (options.version) {
+    out << "kavo-cli " << KAVO_VERSION << "\n";
+    return kExitOk;
+  }
+  TOutput output(out, err, options.quiet, terminal);
+  if (!options.logFile.empty() && !output.OpenLog(options.logFile)) {
+    output.Error("cannot create the log file " + options.logFile);
+    return kExitFileOrUsage;
+  }
+  try {
+    return options.command->run(options, output);
+  } catch (const std::exception& failure) {
+    output.Error(std::string("internal error: ") + failure.what());
+    return kExitFileOrUsage;
+  }
+}
+
+}  // namespace cli

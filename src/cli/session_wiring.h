@@ -1,0 +1,34 @@
+// kavo-cli's sessions: their settings from the options, their progress and trace to
+// the output, the stop request of Ctrl-C, and the connection the one-cradle commands
+// start with.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include "app/session.h"
+#include "cli/options.h"
+#include "cli/output.h"
+
+namespace cli {
+
+/// Set by SIGINT and SIGTERM: every session finishes its run, says goodbye and ends.
+std::atomic<bool>& StopFlag();
+
+/// The session settings from the options, for one port ("" = the cradle search).
+TSessionSettings SessionSettings(const TOptions& options, const std::string& port);
+/// Wires a session to the output (progress, log) and the stop flag.
+void Attach(TProgrammingSession& session, TOutput& output, const TOptions& options,
+            const std::string& portLabel);
+/// The label of a session's port in messages: the port, or "cradle" before one is chosen.
+std::string PortLabel(const TProgrammingSession& session);
+/// Reports a step that did not end well ("<port>: <why>") and gives its exit code.
+int Failed(const TProgrammingSession& session, TOutput& output, TSessionResult result);
+/// The one-cradle commands: a session on the first --port (or the cradle the window
+/// would pick), attached to the output and connected to its handset; then work runs
+/// on it and gives the exit code. A failed connection is reported and ends it.
+int WithConnectedSession(const TOptions& options, TOutput& output,
+                         const std::function<int(TProgrammingSession&)>& work);
+
+}  // namespace cli
