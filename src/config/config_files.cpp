@@ -30,21 +30,25 @@ std::string ValueOf(const TMainControls& c, const TConfigControl& control) {
 }
 
 // Puts a file's value into the control, by program, so that the control's own change
-// or click handling runs as after the technician's input (a list's selection runs
-// none). A flag is set only by exactly "true".
+// or click handling runs as after the technician's input. A flag is set only by
+// exactly "true".
 //
-// A value that the control already shows runs the same handling as a changed one:
-// the editors may show a value the handset does not hold (after a factory reset, or
-// with another handset in the cradle), and write all has to write what the file
-// holds, not only what differs from the editors.
-void ApplyValue(TMainControls& c, const TConfigControl& control, const std::string& value) {
+// With a handset connected the editors show what it holds (every connection, reconnection
+// and reset ends with a read of everything), so a value the control already shows runs
+// nothing and marks no write: write all then writes exactly what differs from the
+// handset. Without a handset there is nothing to compare with, and every value runs its
+// handling, changed or not, so that a later write all writes all the file holds.
+void ApplyValue(TMainControls& c, const TConfigControl& control, const std::string& value,
+                bool markUnchanged) {
   struct Visitor {
     TMainControls& c;
     const std::string& value;
+    bool markUnchanged;
     void operator()(std::monostate) const {}
     void operator()(TEdit* TMainControls::*member) const {
       TEdit* edit = c.*member;
       if (edit->Text() == value) {
+        if (!markUnchanged) return;
         FireEvent(edit->OnChange, edit);
       } else {
         edit->SetText(value);
@@ -53,6 +57,7 @@ void ApplyValue(TMainControls& c, const TConfigControl& control, const std::stri
     void operator()(TCheckBox* TMainControls::*member) const {
       TCheckBox* box = c.*member;
       if (box->Checked() == (value == "true")) {
+        if (!markUnchanged) return;
         FireEvent(box->OnClick, box);
       } else {
         box->SetChecked(value == "true");
@@ -62,16 +67,25 @@ void ApplyValue(TMainControls& c, const TConfigControl& control, const std::stri
       // Unchecking by program runs nothing, changed or not.
       TRadioButton* button = c.*member;
       if (button->Checked() && value == "true") {
+        if (!markUnchanged) return;
         FireEvent(button->OnClick, button);
       } else {
         button->SetChecked(value == "true");
       }
     }
-    void operator()(TComboBox* TMainControls::*list) const {
-      (c.*list)->SetItemIndex(static_cast<int>(editor_rules::ReadNumber(value)));
+    void operator()(TComboBox* TMainControls::*member) const {
+      // A choice set by program runs no handling of its own; a file's choice that
+      // differs from the list's (or any, without a handset) runs the list's change
+      // handling as the technician's choice does, so that its write is marked: a ring
+      // type changed by a file is written like any other changed setting.
+      TComboBox* list = c.*member;
+      const int index = static_cast<int>(editor_rules::ReadNumber(value));
+      const bool changed = list->ItemIndex() != index;
+      list->SetItemIndex(index);
+      if ((changed || markUnchanged) && list->ItemIndex() == index) FireEvent(list->OnChange, list);
     }
   };
-  std::visit(Visitor{c, value}, control);
+  std::visit(Visitor{c, value, markUnchanged}, control);
 }
 
 bool IsExistingFile(const std::string& path) {
@@ -116,10 +130,11 @@ CXmlNode TConfigFiles::BuildDocument() {
 TXmlResultCode TConfigFiles::Save(const std::string& path) {
   // The file holds the authentication code and the PIN: a new file is the owner's only.
   const TXmlResultCode result = XmlWriteFile(BuildDocument(), path, TNewFileAccess::OwnerOnly);
-  // Only the first failure is reported until the latch is cleared (a language load).
-  if (state_.XmlErrorLatch == 0) {
+  // Every failed save is told, each time: a save that leaves no file must never pass
+  // for done. The latch keeps the last failure.
+  if (result != XML_OK) {
     state_.XmlErrorLatch = result;
-    if (result != XML_OK) ReportFileError(result);
+    ReportFileError(result);
   }
   return result;
 }
@@ -187,7 +202,9 @@ void TConfigFiles::ApplyElement(const CXmlNode& root, const TConfigElement& elem
   // The first element of that name counts; without it, or without its value, the
   // editor keeps what it holds.
   const std::optional<std::string> value = root.Child(element.name).Attribute("value");
-  if (value) ApplyValue(c_, control, *value);
+  const bool connected = state_.LinkState == TLinkState::Ready ||
+                         state_.LinkState == TLinkState::AwaitingAnswer;
+  if (value) ApplyValue(c_, control, *value, !connected);
 }
 
 void TConfigFiles::FeaturePackStep() {

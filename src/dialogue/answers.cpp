@@ -261,13 +261,21 @@ bool TAnswers::FirmwareAccepted(const std::string& firmware) {
     shell_.ShowStatus(language_.Text(text_key::labelStatus2), clRed);
     return false;
   }
+  // Each handset is judged by its own firmware: the low-voltage mark and what it hides
+  // belong to this identification, not to a handset read before.
   const char family = firmware[0];
-  if ((family == 'F' || family == 'J' || family == 'K' || family == 'L') && firmware[1] == '4') {
-    run_.LowVoltageHandset = true;
+  const bool lowVoltage =
+      (family == 'F' || family == 'J' || family == 'K' || family == 'L') && firmware[1] == '4';
+  if (lowVoltage) {
     c_.CheckBoxDECTinChargeMorvan->SetVisible(false);
     c_.CheckBoxDECTinChargeMorvan->SetEnabled(false);
     c_.CheckBoxHospitalKavoSoS->SetEnabled(false);
+  } else if (run_.LowVoltageHandset) {
+    c_.CheckBoxDECTinChargeMorvan->SetVisible(true);
+    c_.CheckBoxDECTinChargeMorvan->SetEnabled(true);
+    c_.CheckBoxHospitalKavoSoS->SetEnabled(true);
   }
+  run_.LowVoltageHandset = lowVoltage;
   return true;
 }
 

@@ -58,6 +58,7 @@ bool TAnswers::Options(const TAnswerLine& line) {
 bool TAnswers::OffHook(const TAnswerLine& line) {
   const auto offHook = command_set::Decode<command_set::TOffHookRegister>(line);
   if (!offHook) return false;
+  // Word 1 by the hex rule: a garbled "000G" or a short "000" is mode 0, never 3.
   const int mode = offHook->mode & 0x3;
   TRadioButton* const modes[] = {c_.RadioButtonOffHook_0, c_.RadioButtonOffHook_1,
                                  c_.RadioButtonOffHook_2, c_.RadioButtonOffHook_3};

@@ -242,7 +242,7 @@ std::optional<TAudioSettings> Decode(const TAnswerLine& line) {
 template <>
 std::optional<TOffHookRegister> Decode(const TAnswerLine& line) {
   if (!line.Ok()) return std::nullopt;
-  return TOffHookRegister{HexDigitValue(line.At(7)), line.Hex(11, 12)};
+  return TOffHookRegister{Word1(line), line.Hex(11, 12)};
 }
 
 template <>

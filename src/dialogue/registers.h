@@ -95,7 +95,7 @@ struct TAudioSettings {
 /// The off-hook register (35): the off-hook mode, the last digit of word 1; the
 /// on-hook time, the low byte of word 2.
 struct TOffHookRegister {
-  int mode = 0;    ///< 0 to 3 as written; the digit read (-1 when it is no hex digit)
+  int mode = 0;    ///< 0 to 3 as written; word 1 as read (hex up to its first non-digit)
   int onHook = 0;  ///< 0 to FF
   bool operator==(const TOffHookRegister&) const = default;
 };

@@ -12,6 +12,9 @@ TNumberEditors::TNumberEditors(const TEditorContext& context)
 
 // The confirmation needs a number to call: with none left, it goes off.
 void TNumberEditors::ApplyConfirmationRule() {
+  // A read or a load fills the numbers one after the other: the rule waits for the
+  // technician, or it would switch the handset's confirmation off on the way.
+  if (context_.state.FillingEditors) return;
   const bool vyx = context_.state.VyxLayout;
   for (TEdit* edit :
        {vyx ? c_.EditAlarmNrVyx : c_.EditAlarmNr, vyx ? c_.EditBusyNoOneVyx : c_.EditBusyNoOne,

@@ -77,13 +77,15 @@ void TLayouts::LayoutReset() {
     EnableAll(
         {c_.EditNiveau, c_.ScrollBarNiveau, c_.LabelNiveau, c_.LabelNiveauMin, c_.LabelNiveauMax},
         false);
-    c_.ComboBoxRingType->Clear();
-    for (const char* entry :
-         {"Beep, 2 kHz, once", "Beep, 1 kHz, slow", "Beep, 1 kHz, medium", "Beep, 1 kHz, quick"}) {
-      c_.ComboBoxRingType->AddItem(entry);
-    }
-    c_.ComboBoxRingType->SetItemIndex(0);
   }
+  // The ring types, in both layouts: the Vyx page shows none, but its files hold the
+  // handset's ring type, and a file of either layout applies in the other.
+  c_.ComboBoxRingType->Clear();
+  for (const char* entry :
+       {"Beep, 2 kHz, once", "Beep, 1 kHz, slow", "Beep, 1 kHz, medium", "Beep, 1 kHz, quick"}) {
+    c_.ComboBoxRingType->AddItem(entry);
+  }
+  c_.ComboBoxRingType->SetItemIndex(0);
 
   // 5. Port page.
   c_.EditComPortConfig->SetText("19200/8N1");

@@ -183,6 +183,38 @@ TEST_F(Cli, WriteOfTheHandsetsOwnFileWritesAndVerifies) {
   EXPECT_EQ(write.Err(), "") << "--quiet: no progress";
 }
 
+// The PIN and the access code reach the handset and the saved file, but no output,
+// progress line or log of kavo-cli, however the command that carries them is spelt and
+// whether it is the technician's own or one of the read-all run's.
+TEST_F(Cli, PinAndAccessCodeNeverShowInOutputProgressOrLog) {
+  const TSimulatedHandset& handset = StartHandset("h");
+  std::string shown;
+  const auto run = [&](const std::vector<std::string>& words) {
+    CliProcess cli(words, dir_.Path());
+    EXPECT_EQ(cli.Wait(), 0) << cli.Err();
+    shown += cli.Out() + cli.Err();
+    return cli.Out();
+  };
+  run({"send", "c 66 00 4321 ffff", "--port", handset.Port(), "--log", "send1.log"});
+  run({"send", "c 66 034 ffff 2468", "--port", handset.Port(), "--log", "send2.log"});
+  ASSERT_EQ(State("h").at("register_00").substr(0, 4), "4321") << "the handset took the PIN";
+  run({"read", "--port", handset.Port(), "--out", "h.xml", "--log", "read.log"});
+  const std::string pinAnswer = run({"send", "c 67 0", "--port", handset.Port()});
+  const std::string acAnswer = run({"send", "c 67 034", "--port", handset.Port(), "--log",
+                                    "send3.log"});
+  EXPECT_TRUE(Has(pinAnswer, "r 0 **** ****")) << pinAnswer;
+  EXPECT_TRUE(Has(acAnswer, "r 0 **** ****")) << acAnswer;
+  for (const char* log : {"send1.log", "send2.log", "read.log", "send3.log"}) {
+    shown += ReadFile(dir_.Path() / log);
+  }
+  EXPECT_TRUE(Has(shown, "{'c 67 33'0dh 0ah}")) << "the other commands are traced";
+  EXPECT_FALSE(Has(shown, "4321")) << shown;
+  EXPECT_FALSE(Has(shown, "2468")) << shown;
+  const std::string file = ReadFile(dir_.Path() / "h.xml");
+  EXPECT_TRUE(Has(file, "\"4321\"")) << "the file holds the PIN: a restore needs it";
+  EXPECT_TRUE(Has(file, "\"2468\""));
+}
+
 // Three handsets in turn in one cradle: each is programmed, verified and backed up,
 // taken out ("r6"), and the next, with its own serial number, goes in.
 TEST_F(Cli, ApplyRepeatProgramsHandsetAfterHandsetWithBackupsAndAReport) {

@@ -1,6 +1,5 @@
 // The configuration commands in the window: the file menu and its dialogs, the
-// proposed file name, how a failed save is reported (once, through the XML error
-// latch), the permissions and safety of saved files, files from the field that do not
+// proposed file name, how a failed save is reported (every time), the permissions and safety of saved files, files from the field that do not
 // parse, and a load running the editors' own change handling.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -20,6 +19,14 @@ namespace {
 
 using configtest::ConfigFile;
 using configtest::ReadFile;
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
 
 class ConfigCommands : public ::testing::Test {
 protected:
@@ -101,7 +108,7 @@ TEST_F(ConfigCommands, ANewFileIsTheOwnersOnlyAndAReplacedFileKeepsItsPermission
   EXPECT_NE(ReadFile(Path("shared.xml")).find("wurzelKAVELIN"), std::string::npos);
 }
 
-TEST_F(ConfigCommands, AFailedSaveIsReportedOnceUntilALanguageLoadClearsTheLatch) {
+TEST_F(ConfigCommands, EveryFailedSaveIsReportedEachTime) {
   const std::string unwritable = Path("no_such_folder/config.xml");
   const std::string note = " NOTE: config file: Error: unable to open file for writing";
   dialogs_.fileAnswers = {unwritable, unwritable};
@@ -111,19 +118,21 @@ TEST_F(ConfigCommands, AFailedSaveIsReportedOnceUntilALanguageLoadClearsTheLatch
   EXPECT_EQ(form_->EditStatusBar->Color(), clRed);
   EXPECT_EQ(form_->State().XmlErrorLatch, XML_CANNOT_OPEN_FOR_WRITING);
   const std::string trace = form_->RichEditDebug->Text();
-  EXPECT_NE(trace.find("NOTE: config file: Error: unable to open file for writing"),
-            std::string::npos);
+  EXPECT_EQ(Count(trace, "NOTE: config file: Error: unable to open file for writing"), 1);
 
-  // The second failure is silent: the latch already holds an error.
+  // The second failure is told again: a save that left no file never passes for done.
   form_->Shell().ShowStatus("", clWhite);
   ASSERT_TRUE(form_->Speichernunter->UserClick());
-  EXPECT_EQ(form_->EditStatusBar->Text(), "");
-  EXPECT_EQ(form_->RichEditDebug->Text(), trace);
+  EXPECT_EQ(form_->EditStatusBar->Text(), note);
+  EXPECT_EQ(form_->EditStatusBar->Color(), clRed);
+  EXPECT_EQ(Count(form_->RichEditDebug->Text(),
+                  "NOTE: config file: Error: unable to open file for writing"),
+            2);
 
-  // A language load sets the latch to its own result; after a good one the next
-  // failure is reported again.
-  form_->Englisch1->Click();
-  EXPECT_EQ(form_->State().XmlErrorLatch, XML_OK);
+  // A problem with the language file at start (the latch holds its error) does not
+  // silence a failed save either.
+  form_->State().XmlErrorLatch = 10;
+  form_->Shell().ShowStatus("", clWhite);
   EXPECT_EQ(form_->ConfigFiles().Save(unwritable), XML_CANNOT_OPEN_FOR_WRITING);
   EXPECT_EQ(form_->EditStatusBar->Text(), note);
   EXPECT_FALSE(std::filesystem::exists(Path("no_such_folder")));
@@ -240,6 +249,32 @@ TEST_F(ConfigCommands, ALoadRunsTheEditorsOwnChangeHandling) {
   EXPECT_TRUE(form_->ButtonAc_W->Enabled());
   EXPECT_EQ(form_->ScrollBarLSVol->Position(), 4);  // volume 5 is the bar's fifth step
   EXPECT_EQ(form_->EditStatusBar->Text().find("NOTE"), std::string::npos);
+}
+
+// With a handset connected the editors show what it holds: a value the file shares with
+// them marks nothing, so write all writes exactly what differs. Without a handset
+// every value of the file is marked, since there is nothing to compare with.
+TEST_F(ConfigCommands, ALoadMarksOnlyWhatDiffersFromTheConnectedHandset) {
+  const std::string file = Write("handset.xml", ConfigFile("<ac value=\"12345678\"/>"
+                                                           "<alarmnr value=\"0815\"/>"
+                                                           "<cb_dial_pause value=\"true\"/>"));
+  for (const bool connected : {true, false}) {
+    SCOPED_TRACE(connected ? "connected" : "not connected");
+    form_ = apptest::MakeForm({"advanced"}, &dialogs_);
+    ASSERT_TRUE(form_->SpeedButtonStart->SetDown(true));  // the editors offer their writes
+    form_->EditAc->SetText("12345678");
+    form_->EditAlarmNr->SetText("0999");
+    form_->CheckBoxDialPause->SetChecked(true);
+    for (TButton* button : {form_->ButtonAc_W, form_->ButtonAlarmNr_W, form_->ButtonDialPause_W}) {
+      button->SetEnabled(false);
+    }
+    form_->State().LinkState = connected ? TLinkState::Ready : TLinkState::Disconnected;
+    ASSERT_EQ(form_->ConfigFiles().Load(file).code, XML_OK);
+    EXPECT_EQ(form_->ButtonAc_W->Enabled(), !connected) << "the same access code";
+    EXPECT_EQ(form_->ButtonDialPause_W->Enabled(), !connected) << "the same dial-pause box";
+    EXPECT_TRUE(form_->ButtonAlarmNr_W->Enabled()) << "another alarm number";
+    EXPECT_EQ(form_->EditAlarmNr->Text(), "0815");
+  }
 }
 
 // Random files of valid values, as a save writes them: whatever the editors' rules make

@@ -294,12 +294,12 @@ std::vector<std::string> Joined(std::initializer_list<std::vector<std::string>> 
   return all;
 }
 
-// The controls in the order the load command changes them (the ring-type list runs no
-// handler), standard layout.
+// The controls in the order the load command changes them (the ring-type list runs its
+// change handling when the file's choice differs), standard layout.
 const std::vector<std::string> kIdentity = {"EditSerialNumber", "EditFirmware", "EditFeaturePack"};
 const std::vector<std::string> kAudioAndProtocol = {
-    "EditPreAlarm", "EditNiveau", "EditBeep", "CheckBoxMic", "EditMic", "CheckBoxGroupRing",
-    "CheckBoxTKProtokoll", "EditTK_BS_Anzahl", "EditTK_BS_Laenge", "EditTK_DTMF_On",
+    "EditPreAlarm", "EditNiveau", "EditBeep", "CheckBoxMic", "EditMic", "ComboBoxRingType",
+    "CheckBoxGroupRing", "CheckBoxTKProtokoll", "EditTK_BS_Anzahl", "EditTK_BS_Laenge", "EditTK_DTMF_On",
     "EditTK_DTMF_Off", "EditTK_DTMF_Vol"};
 const std::vector<std::string> kSubscriptionAndNumbers = {
     "EditPin", "EditAc", "CheckBoxACFactory", "EditLsVol", "EditSigVol", "CheckBoxRangeOff",

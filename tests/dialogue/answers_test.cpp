@@ -382,6 +382,86 @@ TEST_F(DialogueTest, AFeaturePackOfZeroLeavesTheValueAndSaysNoFeatures) {
   EXPECT_EQ(form_->State().FeaturePackValue, 0x72FF);
 }
 
+// Each handset is judged by its own firmware: a low-voltage handset read before does
+// not make the next one low-voltage.
+TEST_F(WithHandset, ALowVoltageHandsetDoesNotMarkTheNextOne) {
+  Use("lowvolt");
+  ASSERT_GT(ConnectAndReadAll(), 0);
+  ASSERT_TRUE(form_->Run().LowVoltageHandset);
+  ASSERT_FALSE(form_->CheckBoxDECTinChargeMorvan->Visible());
+
+  // The next handset has a normal firmware: its battery is judged by the normal table.
+  form_->Run().AnswerHandler = TAnswerHandler::Firmware;
+  form_->State().LinkState = TLinkState::AwaitingAnswer;
+  Answer("r 0 V6 04.21 2013-05-02\r\n");
+  Tick();
+  EXPECT_FALSE(form_->Run().LowVoltageHandset);
+  EXPECT_TRUE(form_->CheckBoxDECTinChargeMorvan->Visible());
+  EXPECT_TRUE(form_->CheckBoxHospitalKavoSoS->Enabled());
+  form_->Run().AnswerHandler = TAnswerHandler::Battery;
+  form_->State().LinkState = TLinkState::AwaitingAnswer;
+  Answer(std::string("r 0 ") + std::string(21, '.') + "3700mV\r\n");
+  Tick();
+  EXPECT_EQ(form_->EditBattery->Color(), clYellow) << "3700 mV is middling for a normal handset";
+}
+
+// A garbled or short off-hook answer reads word 1 by the hex rule: mode 0, never 3.
+TEST_F(DialogueTest, AGarbledOffHookAnswerIsModeZero) {
+  Connect();
+  for (const char* line : {"r 0 000G 0014", "r 0 000", "r 0 0003 0014", "r 0 0002 0014"}) {
+    form_->RadioButtonOffHook_1->SetChecked(true);
+    form_->Run().AnswerHandler = TAnswerHandler::OffHook;
+    form_->State().LinkState = TLinkState::AwaitingAnswer;
+    Answer(std::string(line) + "\r\n");
+    Tick();
+    const bool three = std::string(line) == "r 0 0003 0014";
+    const bool two = std::string(line) == "r 0 0002 0014";
+    EXPECT_EQ(form_->RadioButtonOffHook_0->Checked(), !three && !two) << line;
+    EXPECT_EQ(form_->RadioButtonOffHook_3->Checked(), three) << line;
+    EXPECT_EQ(form_->RadioButtonOffHook_2->Checked(), two) << line;
+  }
+}
+
+// A read never switches a setting off: the confirmation rule (no number left, no
+// confirmation) waits while an answer fills the numbers.
+TEST_F(DialogueTest, ReadingAnEmptyAlarmNumberLeavesTheConfirmationOn) {
+  Connect();
+  for (TEdit* edit : {form_->EditAlarmNr, form_->EditBusyNoOne, form_->EditBusyNoTwo,
+                      form_->EditBusyNoThree, form_->EditBusyNoFour}) {
+    edit->SetText("");
+  }
+  form_->CheckBoxConfirmation->SetChecked(true);
+  form_->ButtonBusyNo_W->SetEnabled(false);
+  form_->EditAlarmNr->SetText("5");  // typed by the technician
+  form_->Run().AnswerHandler = TAnswerHandler::AlarmNumber;
+  form_->State().LinkState = TLinkState::AwaitingAnswer;
+  Answer("r 0 DFFF FFFF FFFF FFFF FFFF FFFF FFFF FFFF\r\n");  // the handset holds none
+  Tick();
+  EXPECT_EQ(form_->EditAlarmNr->Text(), "");
+  EXPECT_TRUE(form_->CheckBoxConfirmation->Checked());
+  EXPECT_FALSE(form_->ButtonBusyNo_W->Enabled()) << "nothing to write";
+  // The technician's own emptying still runs the rule.
+  form_->EditAlarmNr->SetText("7");
+  form_->EditAlarmNr->SetText("");
+  EXPECT_FALSE(form_->CheckBoxConfirmation->Checked());
+}
+
+// The ring-type list holds its four entries in the Vyx layout too, so a Vyx file holds
+// the handset's ring type and applies in the standard layout.
+TEST_F(DialogueTest, TheVyxLayoutKeepsTheHandsetsRingType) {
+  Build({});
+  ASSERT_TRUE(form_->State().VyxLayout);
+  Connect();
+  ASSERT_EQ(form_->ComboBoxRingType->Items().size(), 4u);
+  form_->Run().AnswerHandler = TAnswerHandler::Ring;
+  form_->State().LinkState = TLinkState::AwaitingAnswer;
+  Answer("r 0 0001 0002\r\n");
+  Tick();
+  EXPECT_EQ(form_->ComboBoxRingType->ItemIndex(), 2);
+  const CXmlNode document = form_->ConfigFiles().BuildDocument();
+  EXPECT_EQ(document.Child("ring_type").Attribute("value").value_or(""), "2");
+}
+
 TEST_F(DialogueTest, ShortAndGarbledAnswersChangeNothingAndReadNothingPastTheLine) {
   Connect();
   form_->EditPin->SetText("1234");
