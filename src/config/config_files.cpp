@@ -117,9 +117,9 @@ TXmlResultCode TConfigFiles::Save(const std::string& path) {
   // The file holds the authentication code and the PIN: a new file is the owner's only.
   const TXmlResultCode result = XmlWriteFile(BuildDocument(), path, TNewFileAccess::OwnerOnly);
   // Only the first failure is reported until the latch is cleared (a language load).
-  if (state_.XmlErrorLatch == 0) {
+  if (state_.XmlErrorLatch == XML_OK) {
     state_.XmlErrorLatch = result;
-    if (result != XML_OK) ReportFileError(result);
+    if (XmlFailed(result)) ReportFileError(result);
   }
   return result;
 }
@@ -157,7 +157,7 @@ XmlResult TConfigFiles::Apply(const std::string& path, TApply mode) {
   const CXmlNode root = XmlParseFile(path, kConfigRootElement, result);
   // A file that cannot be read applies nothing; the steps that read the editors still
   // run. The technician is told, so that an unreadable file is not taken for loaded.
-  if (root.IsEmpty()) ReportFileError(result.code);
+  if (result.Failed()) ReportFileError(result.code);
 
   // The editors take the file's values as they are: no editor's rule changes another
   // setting meanwhile (a time bar choosing a sensor mode, a sensor switching the
