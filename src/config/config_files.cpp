@@ -132,7 +132,7 @@ TXmlResultCode TConfigFiles::Save(const std::string& path) {
   const TXmlResultCode result = XmlWriteFile(BuildDocument(), path, TNewFileAccess::OwnerOnly);
   // Every failed save is told, each time: a save that leaves no file must never pass
   // for done. The latch keeps the last failure.
-  if (result != XML_OK) {
+  if (XmlFailed(result)) {
     state_.XmlErrorLatch = result;
     ReportFileError(result);
   }
@@ -172,7 +172,7 @@ XmlResult TConfigFiles::Apply(const std::string& path, TApply mode) {
   const CXmlNode root = XmlParseFile(path, kConfigRootElement, result);
   // A file that cannot be read applies nothing; the steps that read the editors still
   // run. The technician is told, so that an unreadable file is not taken for loaded.
-  if (root.IsEmpty()) ReportFileError(result.code);
+  if (result.Failed()) ReportFileError(result.code);
 
   // The editors take the file's values as they are: no editor's rule changes another
   // setting meanwhile (a time bar choosing a sensor mode, a sensor switching the

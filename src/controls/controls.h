@@ -14,4 +14,4 @@
 #include "controls/scrollbar.h"
 #include "controls/timer.h"
 #include "controls/types.h"
-#include "controls/utf8.h"
+#include "controls/characters.h"

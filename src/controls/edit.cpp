@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "controls/utf8.h"
+#include "controls/characters.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ void TEdit::ChangeText(std::string text) {
   FireEvent(OnChange, this);
 }
 
-int TEdit::Length() const { return static_cast<int>(Utf8Length(text_)); }
+int TEdit::Length() const { return static_cast<int>(CharacterCount(text_)); }
 
 char32_t TEdit::FilterKey(char32_t ch) {
   if (ch == 0) return 0;
@@ -56,7 +56,7 @@ bool TEdit::UserTypeChar(char32_t ch, int caret, int selectionLength) {
   // The filter may touch other controls; check the edit again afterwards.
   const char32_t key = FilterKey(ch);
   if (key == 0 || !IsUsable() || readOnly_) return false;
-  std::vector<char32_t> chars = Utf8Decode(text_);
+  std::vector<char32_t> chars = CharactersOf(text_);
   const std::size_t len = chars.size();
   const std::size_t at = caret < 0 || static_cast<std::size_t>(caret) > len
                              ? len
@@ -87,12 +87,12 @@ bool TEdit::UserTypeChar(char32_t ch, int caret, int selectionLength) {
 
 bool TEdit::UserReplace(int start, int count, const std::string& text) {
   if (!IsUsable() || readOnly_) return false;
-  std::vector<char32_t> chars = Utf8Decode(text_);
+  std::vector<char32_t> chars = CharactersOf(text_);
   const std::size_t len = chars.size();
   const std::size_t from = start < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(start), len);
   const std::size_t n = count < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(count), len - from);
   std::vector<char32_t> inserted;
-  for (char32_t ch : Utf8Decode(text)) {
+  for (char32_t ch : CharactersOf(text)) {
     if (IsControlChar(ch)) continue;
     const char32_t key = FilterKey(ch);
     if (key == 0 || IsControlChar(key)) continue;

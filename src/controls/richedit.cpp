@@ -1,6 +1,6 @@
 #include "controls/richedit.h"
 
-#include "controls/utf8.h"
+#include "controls/characters.h"
 
 namespace {
 // How far past the cut the trim looks for a line feed, so the window starts with
@@ -15,7 +15,7 @@ TRichEdit::TRichEdit(TComponent* owner, std::string name, TControl* parent)
 
 void TRichEdit::SetText(const std::string& text) {
   text_ = text;
-  length_ = Utf8Length(text_);
+  length_ = CharacterCount(text_);
   Trim();
   ++revision_;
 }
@@ -24,7 +24,7 @@ void TRichEdit::Append(const std::string& text) {
   if (text.empty()) return;
   text_ += text;
   // Counted over the whole text: a character may be split across two appends.
-  length_ = Utf8Length(text_);
+  length_ = CharacterCount(text_);
   Trim();
   ++revision_;
 }
@@ -46,7 +46,7 @@ void TRichEdit::SetMaxLength(int characters) {
 void TRichEdit::Trim() {
   if (maxLength_ <= 0 || length_ <= static_cast<std::size_t>(maxLength_)) return;
   const std::size_t excess = length_ - static_cast<std::size_t>(maxLength_);
-  std::size_t cut = Utf8Offset(text_, excess);
+  std::size_t cut = CharacterOffset(text_, excess);
   if (cut > 0 && cut < text_.size() && text_[cut - 1] != '\n') {
     const std::size_t lf = text_.find('\n', cut);
     if (lf != std::string::npos && lf - cut < kLineStartSearch && lf + 1 < text_.size()) {
@@ -54,7 +54,7 @@ void TRichEdit::Trim() {
     }
   }
   text_.erase(0, cut);
-  length_ = Utf8Length(text_);
+  length_ = CharacterCount(text_);
 }
 
 std::vector<std::string> TRichEdit::Lines() const {

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "text/utf8.h"
+
 namespace command_set {
 
 namespace {
@@ -30,18 +32,6 @@ struct TNumberCoding {
 constexpr TNumberCoding kDialledNumberCoding{'c', 'd', 'd'};
 constexpr TNumberCoding kPcNumberCoding{'c', 'd', 'f'};
 
-bool IsContinuationByte(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0u) == 0x80u;
-}
-
-// The bytes of the character starting at `at`: the byte and the UTF-8 continuation
-// bytes after it. A stray continuation byte counts as a character of its own.
-std::size_t CharacterLength(std::string_view text, std::size_t at) {
-  std::size_t length = 1;
-  while (at + length < text.size() && IsContinuationByte(text[at + length])) ++length;
-  return length;
-}
-
 char PlaceCode(std::string_view character, const TNumberCoding& coding) {
   if (character.size() != 1) return coding.other;
   const char c = character[0];
@@ -52,7 +42,7 @@ char PlaceCode(std::string_view character, const TNumberCoding& coding) {
 }
 
 // `lead` in the first place, if given, then the characters of `number` in the places
-// after it.
+// after it, one place per character as the number's edit counts them (Utf8Step).
 std::optional<std::string> NumberString(std::optional<char> lead, std::string_view number,
                                         const TNumberCoding& coding) {
   std::string text(kBlankNumberString);
@@ -60,7 +50,7 @@ std::optional<std::string> NumberString(std::optional<char> lead, std::string_vi
   if (lead) text[PlaceIndex(place++)] = *lead;
   std::size_t characters = 0;
   for (std::size_t at = 0; at < number.size();) {
-    const std::size_t length = CharacterLength(number, at);
+    const std::size_t length = Utf8Step(number, at);
     if (++characters > kMaxNumberLength) return std::nullopt;
     text[PlaceIndex(place++)] = PlaceCode(number.substr(at, length), coding);
     at += length;

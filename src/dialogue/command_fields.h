@@ -38,8 +38,9 @@ std::optional<std::string> AccessCodeString(std::string_view digits);
 /// The 39-character alarm-number field: eight groups of four places. The first place
 /// is "c" when the alarm number is switched on, else "d"; the number's characters
 /// follow, a digit as itself, "*" as "c", any other character as "d"; unused places
-/// stay "f". A character is one UTF-8 character, whatever its byte count. Nothing for
-/// more than `kMaxNumberLength` characters.
+/// stay "f". A character is one step of `Utf8Step` (text/utf8.h), as the edit that
+/// holds the number counts it: one UTF-8 character whatever its byte count, or one
+/// byte that is not UTF-8. Nothing for more than `kMaxNumberLength` characters.
 std::optional<std::string> AlarmNumberString(std::string_view number, bool alarmNumberOn);
 
 /// The 39-character busy-number field: the first place is the index digit (0 to 3),

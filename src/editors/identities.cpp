@@ -6,7 +6,7 @@
 
 #include "editors/editor_limits.h"
 #include "editors/editor_rules.h"
-#include "controls/utf8.h"
+#include "controls/characters.h"
 
 using editor_rules::CheckCharacter;
 using editor_rules::WeightedSum;
@@ -28,7 +28,7 @@ void TIdentityEditors::CheckBoxACFactoryClick(TComponent*) {
 // The PARK is only read: its change offers a read, never a write.
 void TIdentityEditors::EditParkChange(TComponent*) {
   c_.ButtonPark_R->SetEnabled(true);
-  c_.EditParkCS->SetText(editor_rules::ParkCheckCharacter(Utf8Decode(c_.EditPark->Text())));
+  c_.EditParkCS->SetText(editor_rules::ParkCheckCharacter(CharactersOf(c_.EditPark->Text())));
 }
 
 void TIdentityEditors::EditSariChange(TComponent*) {
@@ -43,17 +43,18 @@ void TIdentityEditors::EditSariChange(TComponent*) {
   if (length >= editor_limits::kSariLength) {
     const std::string& text = c_.EditSari->Text();
     const std::size_t checked = editor_limits::kSariCheckedDigits;
-    c_.EditSariLen->SetText(text.substr(Utf8Offset(text, 0), Utf8Offset(text, 2)));
-    c_.ShowSARI->SetText(
-        text.substr(Utf8Offset(text, 2), Utf8Offset(text, checked) - Utf8Offset(text, 2)));
-    const std::vector<char32_t> chars = Utf8Decode(text);
+    c_.EditSariLen->SetText(text.substr(CharacterOffset(text, 0), CharacterOffset(text, 2)));
+    const std::size_t from = CharacterOffset(text, 2);
+    c_.ShowSARI->SetText(text.substr(from, CharacterOffset(text, checked) - from));
+    const std::vector<char32_t> chars = CharactersOf(text);
     const long sum = WeightedSum(chars, 1, editor_limits::kSariCheckedDigits, 0).value_or(-1);
     if (sum < 0) {
       c_.EditSariCS->SetText("");
       return;
     }
     c_.EditSariCS->SetText(CheckCharacter(sum));
-    const std::string last = text.substr(Utf8Offset(text, static_cast<std::size_t>(length - 1)));
+    const std::string last =
+        text.substr(CharacterOffset(text, static_cast<std::size_t>(length - 1)));
     if (c_.EditSariCS->Text() != last) {
       c_.EditSari->SetColor(clRed);
       c_.EditSariCS->SetColor(clGreen);
@@ -78,7 +79,7 @@ void TIdentityEditors::EditSerialNumberChange(TComponent* Sender) {
   const bool vyx = Sender == c_.EditSerialNumberVyx;
   TEdit* number = vyx ? c_.EditSerialNumberVyx : c_.EditSerialNumber;
   TEdit* check = vyx ? c_.EditIPEICsVyx : c_.EditIPEICs;
-  check->SetText(editor_rules::IpeiCheckCharacter(Utf8Decode(number->Text())));
+  check->SetText(editor_rules::IpeiCheckCharacter(CharactersOf(number->Text())));
 }
 
 void TIdentityEditors::EditKeyPress(TComponent*, char& Key) {

@@ -19,7 +19,8 @@ bool IsPrintable(char32_t ch) { return ch >= 0x20 && ch != 0x7f && !(ch >= 0x80 
 
 bool TQtView::EditShortcutOverride(QKeyEvent* key) const {
   // The window's menu short-cuts (Ctrl+K and the others) win over the edit's own
-  // bindings, as in the original window; Ctrl+K would otherwise cut the line.
+  // bindings: a short-cut does the same wherever the focus is, and Ctrl+K would
+  // otherwise cut the line.
   const QKeySequence pressed(key->keyCombination());
   for (const QAction* action : findChildren<QAction*>()) {
     if (!action->shortcut().isEmpty() && action->shortcut() == pressed && action->isEnabled()) {
@@ -83,7 +84,8 @@ bool TQtView::EditKey(QLineEdit* line, TEdit* edit, QKeyEvent* key) {
       return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-      // The key filter sees the carriage return, as in the original edit; it inserts nothing.
+      // Return reaches the edit's key filter as a carriage return, like any typed key;
+      // the edit inserts no control character, so the text stays as it is.
       edit->UserTypeChar(U'\r', caret);
       AfterEditInput(edit, before, rangeEnd);
       return true;
@@ -116,7 +118,8 @@ bool TQtView::EditKey(QLineEdit* line, TEdit* edit, QKeyEvent* key) {
 
 void TQtView::AfterEditInput(TEdit* edit, const std::string& before, int rangeEnd) {
   if (edit->Text() != before) {
-    const int growth = static_cast<int>(Utf8Length(edit->Text())) - static_cast<int>(Utf8Length(before));
+    const int growth =
+        static_cast<int>(CharacterCount(edit->Text())) - static_cast<int>(CharacterCount(before));
     int cursor = rangeEnd + growth;
     if (cursor < 0) cursor = 0;
     if (cursor > edit->Length()) cursor = edit->Length();

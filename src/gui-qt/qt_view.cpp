@@ -34,8 +34,8 @@ using namespace kavo_view;
 
 namespace {
 
-// Check boxes and radio buttons take a click anywhere in their box, as the original
-// controls do, not only on the mark and the text.
+// Check boxes and radio buttons take a click anywhere in their box (the bounds of the
+// form description), not only on the mark and the text.
 class BoxCheckBox : public QCheckBox {
 protected:
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
@@ -46,8 +46,8 @@ protected:
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
 };
 
-// Tabs with less space around their captions: the window has up to eight pages in one
-// row of 669 pixels, as many as the original page control shows.
+// Tabs with less space around their captions: the window has up to eight pages, and
+// all their tabs fit in one row of 669 pixels.
 class CompactTabStyle : public QProxyStyle {
 public:
   using QProxyStyle::QProxyStyle;
@@ -69,7 +69,8 @@ TQtView::TQtView(TForm& form, std::vector<std::string> imageFolders, QWidget* pa
                         form.ClientHeight() > 0 ? form.ClientHeight() : form.Height());
   client_->setAutoFillBackground(true);
   setCentralWidget(client_);
-  // The window keeps the size of its design, as the original form does.
+  // The window keeps the size of its form description: the controls sit at fixed
+  // positions, so the window neither grows nor shrinks.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 
   setFont(FontFor(form.Font()));

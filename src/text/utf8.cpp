@@ -69,3 +69,15 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos, char32_t*
   if (codePoint != nullptr) *codePoint = value;
   return length;
 }
+
+std::size_t Utf8Step(std::string_view text, std::size_t pos, char32_t* codePoint) {
+  if (pos >= text.size()) {
+    return 0;
+  }
+  const std::size_t length = Utf8SequenceLength(text, pos, codePoint);
+  if (length != 0) {
+    return length;
+  }
+  if (codePoint != nullptr) *codePoint = kUtf8Replacement;
+  return 1;
+}

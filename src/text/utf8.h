@@ -1,7 +1,9 @@
 #pragma once
-// UTF-8, the encoding of every text inside the program: the one encoder and the one
-// decoder. Each caller keeps its own policy for what it does with bytes that are not
-// UTF-8 (the controls show them as U+FFFD, the XML reader refuses them).
+// UTF-8, the encoding of every text inside the program: the one encoder, the one
+// decoder and the one rule for stepping through a text character by character.
+// Bytes that are not UTF-8 either count as one character each (Utf8Step: the controls
+// show such a byte as U+FFFD, a handset command's number field gives it one place) or
+// are refused (the XML reader, through Utf8SequenceLength).
 
 #include <cstddef>
 #include <string>
@@ -23,6 +25,13 @@ void Utf8Append(std::string& out, char32_t codePoint);
 /// of text, or pos at or past the end.
 std::size_t Utf8SequenceLength(std::string_view text, std::size_t pos,
                                char32_t* codePoint = nullptr);
+
+/// One character of text when stepping through it: the length in bytes of the
+/// well-formed sequence at text[pos] (as Utf8SequenceLength), or 1 for a byte that
+/// starts none, which stands for one character of its own. Its code point goes to
+/// *codePoint when that is given (U+FFFD for such a byte). 0 only for pos at or past
+/// the end, so a loop `pos += Utf8Step(text, pos)` while pos < size always moves on.
+std::size_t Utf8Step(std::string_view text, std::size_t pos, char32_t* codePoint = nullptr);
 
 /// True for the bytes 0x80 to 0xBF, which only ever continue a sequence.
 constexpr bool Utf8IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }

@@ -10,7 +10,8 @@
 //                Min, Max, Hint)
 //     Kind     class of the control (TEdit, TButton, ...)
 //     Parent   the page, group box or panel that holds it; FormMain for the window itself
-//     Caption  nullptr = the component's own name (the Delphi default for a new control)
+//     Caption  nullptr = the component's own name (what a control shows until it is given
+//              a caption)
 //     Flags    formdesc::Hidden | formdesc::Disabled | ...
 //     MaxLength  text limit of edits and rich edits (0 = none)
 //     Min, Max   range of scroll bars (the position starts at Min)

@@ -108,9 +108,9 @@ void TLanguageCatalogue::LoadLanguage(const std::string& code) {
   // 1. Read the file; a failure leaves an empty document, on which every lookup fails.
   XmlResult result;
   const CXmlNode root = XmlParseFile(LanguageFilePath(), "languages", result);
-  if (OnDebugOutput) OnDebugOutput(XmlErrorText(result.code));
+  if (OnDebugOutput) OnDebugOutput(result.Text());
   state_.XmlErrorLatch = result.code;
-  languageErrorText_ = result.code != 0 ? XmlErrorText(result.code) : "";
+  languageErrorText_ = result.Ok() ? "" : result.Text();
 
   // 2. The chosen language.
   const CXmlNode language = root.ChildWith("language", "name", code);

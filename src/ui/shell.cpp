@@ -55,7 +55,7 @@ void TShell::ReadCommandLine(const std::vector<std::string>& arguments) {
 }
 
 void TShell::StartView() {
-  if (state_.XmlErrorLatch != 0) {
+  if (state_.XmlErrorLatch != XML_OK) {
     const std::string error = XmlErrorText(state_.XmlErrorLatch);
     ShowStatus(" NOTE: languages.xml: " + error, clRed);
     trace_.AppendTrace("NOTE: languages.xml: " + error + "\n");
@@ -67,7 +67,7 @@ void TShell::StartView() {
   c_.ButtonNext->SetEnabled(true);
   c_.ButtonPrev->SetEnabled(true);
   c_.RichEditManualAnswer->Clear();
-  if (state_.XmlErrorLatch == 0) c_.EditStatusBar->SetColor(clWhite);
+  if (state_.XmlErrorLatch == XML_OK) c_.EditStatusBar->SetColor(clWhite);
 }
 
 void TShell::ShowStatus(const std::string& text, TColor color) {

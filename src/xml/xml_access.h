@@ -21,8 +21,10 @@ struct xml_node_struct;
 
 // Result codes of a parse or a write, each with its text from XmlErrorText.
 // Unscoped over an int, so that a caller may keep a code in an int (the language
-// catalogue latches the last one). A warning comes with the document; every other
-// code but XML_OK with an empty handle.
+// catalogue latches the last one); the numbers are fixed. A warning comes with the
+// document; every other code but XML_OK with an empty handle. Callers ask
+// XmlIsWarning and XmlFailed (or XmlResult's tests) which kind a code is, never its
+// size.
 enum TXmlResultCode : int {
   // "No error"
   XML_OK = 0,
@@ -64,6 +66,20 @@ enum TXmlResultCode : int {
   XML_CANNOT_WRITE = 15,
 };
 
+// The text shown to the technician for a result code (listed beside
+// TXmlResultCode); "Unknown" for any other value. Takes an int so that a code kept
+// in an int needs no cast.
+const char* XmlErrorText(int code);
+
+// A warning: the document was read, and something outside its top element was
+// dropped (XML_WARN_UNMATCHED_END_TAG, XML_WARN_NO_XML_TAG).
+constexpr bool XmlIsWarning(int code) {
+  return code == XML_WARN_UNMATCHED_END_TAG || code == XML_WARN_NO_XML_TAG;
+}
+// An error: no document (parse) or no file written (write). Every code but XML_OK and
+// the warnings, a value outside the list included.
+constexpr bool XmlFailed(int code) { return code != XML_OK && !XmlIsWarning(code); }
+
 // Outcome of a parse: the result code, and the 1-based line and column (in
 // characters) where the problem was seen; 0 and 0 when there is no position (file
 // not found, top element missing, no error).
@@ -71,12 +87,16 @@ struct XmlResult {
   TXmlResultCode code = XML_OK;
   int line = 0;
   int column = 0;
-};
 
-// The text shown to the technician for a result code (listed beside
-// TXmlResultCode); "Unknown" for any other value. Takes an int so that a code kept
-// in an int needs no cast.
-const char* XmlErrorText(int code);
+  // Read without any remark (XML_OK).
+  bool Ok() const { return code == XML_OK; }
+  // Read, with a warning: the handle is the top element.
+  bool IsWarning() const { return XmlIsWarning(code); }
+  // Not read: the handle is empty.
+  bool Failed() const { return XmlFailed(code); }
+  // The code's text for the technician (XmlErrorText).
+  const char* Text() const { return XmlErrorText(code); }
+};
 
 namespace xml_detail {
 struct Document;
@@ -129,8 +149,8 @@ private:
 
 // Parses a file; the document's top-level element must be named topElement
 // (letter case ignored; an XML declaration before it is allowed). On an error
-// (XML_NO_DATA to XML_CONVERSION_ERROR) the handle is empty; on success or a
-// warning (XML_WARN_UNMATCHED_END_TAG, XML_WARN_NO_XML_TAG) it is the top element.
+// (result.Failed(): XML_NO_DATA to XML_CONVERSION_ERROR) the handle is empty; on
+// success or a warning (result.IsWarning()) it is the top element.
 // An empty topElement accepts the first top-level element.
 CXmlNode XmlParseFile(const std::string& path, const std::string& topElement, XmlResult& result);
 // The same for bytes in memory (need not be zero-terminated).

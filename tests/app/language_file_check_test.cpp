@@ -35,7 +35,7 @@ protected:
     if (!std::filesystem::exists(kShippedFile)) GTEST_SKIP() << "no data/languages.xml yet";
     XmlResult result;
     root_ = XmlParseFile(kShippedFile, "languages", result);
-    ASSERT_EQ(result.code, 0) << XmlErrorText(result.code);
+    ASSERT_TRUE(result.Ok()) << result.Text();
   }
   CXmlNode root_;
 };
@@ -86,7 +86,7 @@ TEST_F(ShippedLanguageFile, LoadsIntoTheWindowInEveryLanguage) {
                           form->Franzsisch1, form->Italienisch1}) {
     item->Click();
     SCOPED_TRACE(form->State().LanguageCode);
-    EXPECT_EQ(form->State().XmlErrorLatch, 0);
+    EXPECT_EQ(form->State().XmlErrorLatch, XML_OK);
     EXPECT_FALSE(form->Caption().empty());
     EXPECT_FALSE(form->Datei->Caption().empty());
     EXPECT_FALSE(form->EditStatusBar->Text().empty());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app_test_support.h"
+#include "xml/xml_access.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ const char* const kEnglish =
 
 TEST_F(Language, ComponentsGetTheirTextsByKind) {
   auto form = MakeWith(LanguageFile({{"DE", kGerman}}));
-  EXPECT_EQ(form->State().XmlErrorLatch, 0);
+  EXPECT_EQ(form->State().XmlErrorLatch, XML_OK);
   // A label takes all fragments, one per line.
   EXPECT_EQ(form->LabelAc->Caption(), "Zugangscode\n(AC)");
   EXPECT_EQ(form->ButtonAc_R->Caption(), "Lesen");
@@ -120,7 +121,7 @@ TEST_F(Language, UnknownCodeKeepsThePreviousLanguage) {
   EXPECT_EQ(form->Caption(), "Kavelin Programmer");
   EXPECT_EQ(form->Datei->Caption(), "File");
   EXPECT_EQ(form->EditStatusBar->Text(), "Ready");
-  EXPECT_EQ(form->State().XmlErrorLatch, 0);
+  EXPECT_EQ(form->State().XmlErrorLatch, XML_OK);
 }
 
 TEST_F(Language, MissingKeyKeepsThePreviousLanguagesText) {
@@ -136,7 +137,7 @@ TEST_F(Language, CodesAndNamesMatchInAnyLetterCase) {
   auto form = MakeWith(
       "<LANGUAGES><Language NAME=\"de\"><LABELAC>Code</LABELAC>"
       "<labeltitel>Titel</labeltitel></Language></LANGUAGES>");
-  EXPECT_EQ(form->State().XmlErrorLatch, 0);
+  EXPECT_EQ(form->State().XmlErrorLatch, XML_OK);
   EXPECT_EQ(form->LabelAc->Caption(), "Code");
   EXPECT_EQ(form->Caption(), "Titel");
 }
@@ -166,7 +167,7 @@ TEST_F(Language, DataFolderIsTheFallbackForTheLanguageFile) {
   dir_.Write("share/languages.xml", LanguageFile({{"DE", "<LabelAc>Aus dem Datenordner</LabelAc>"}}));
   auto form = apptest::MakeForm({}, &dialogs_, {(dir_.Path() / "none").string(),
                                                 (dir_.Path() / "share").string()});
-  EXPECT_EQ(form->State().XmlErrorLatch, 0);
+  EXPECT_EQ(form->State().XmlErrorLatch, XML_OK);
   EXPECT_EQ(form->LabelAc->Caption(), "Aus dem Datenordner");
   // The current directory wins over the data folder.
   dir_.Write("languages.xml", LanguageFile({{"DE", "<LabelAc>Aus dem Arbeitsordner</LabelAc>"}}));
@@ -176,11 +177,11 @@ TEST_F(Language, DataFolderIsTheFallbackForTheLanguageFile) {
 
 TEST_F(Language, MenuSwitchAfterAFailedStartDoesNotRepeatTheNote) {
   auto form = apptest::MakeForm({}, &dialogs_);
-  ASSERT_EQ(form->State().XmlErrorLatch, 10);
+  ASSERT_EQ(form->State().XmlErrorLatch, XML_FILE_NOT_FOUND);
   const std::string trace = form->RichEditDebug->Text();
   dir_.Write("languages.xml", LanguageFile({{"EN", kEnglish}}));
   form->Englisch1->Click();
-  EXPECT_EQ(form->State().XmlErrorLatch, 0);
+  EXPECT_EQ(form->State().XmlErrorLatch, XML_OK);
   EXPECT_EQ(form->LabelAc->Caption(), "Access code");
   EXPECT_EQ(form->EditStatusBar->Text(), "Ready");
   EXPECT_EQ(form->RichEditDebug->Text(), trace);
@@ -200,7 +201,7 @@ TEST_P(BadLanguageFile, StartsAndKeepsWorking) {
   const BadFileCase& c = GetParam();
   auto form = MakeWith(c.bytes);
   if (c.expectError) {
-    EXPECT_NE(form->State().XmlErrorLatch, 0);
+    EXPECT_NE(form->State().XmlErrorLatch, XML_OK);
     EXPECT_EQ(form->EditStatusBar->Color(), clRed);
     EXPECT_EQ(form->EditStatusBar->Text().rfind(" NOTE: languages.xml: ", 0), 0u);
     EXPECT_EQ(form->LabelAc->Caption(), "LabelAc");
@@ -245,7 +246,7 @@ TEST_F(Language, Utf16AndManyUnknownElementsStillLoadTheKnownOnes) {
   for (const std::string& file :
        {Utf16WithBom(LanguageFile({{"DE", "<LabelAc>Code</LabelAc>"}})), ManyUnknownElements()}) {
     auto form = MakeWith(file);
-    EXPECT_EQ(form->State().XmlErrorLatch, 0);
+    EXPECT_EQ(form->State().XmlErrorLatch, XML_OK);
     EXPECT_EQ(form->LabelAc->Caption(), "Code");
   }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app_test_support.h"
+#include "xml/xml_access.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ TEST(StartUp, StartViewShowsThePortPage) {
   apptest::TempWorkDir dir;
   dir.Write("languages.xml", apptest::LanguageFile({{"DE", "<labelStatus1>Bereit</labelStatus1>"}}));
   auto form = apptest::MakeForm({"advanced"}, nullptr);
-  EXPECT_EQ(form->State().XmlErrorLatch, 0);
+  EXPECT_EQ(form->State().XmlErrorLatch, XML_OK);
   EXPECT_EQ(form->PageControlMain->ActivePage(), form->TabSheetPC_COM);
   EXPECT_TRUE(form->ComboBoxComPort->Enabled());
   EXPECT_FALSE(form->SpeedButtonStart->Enabled());
@@ -152,7 +153,7 @@ TEST(StartUp, StartViewShowsThePortPage) {
 TEST(StartUp, MissingLanguageFileShowsTheRedNoteAndKeepsTheDescriptionTexts) {
   apptest::TempWorkDir dir;
   auto form = apptest::MakeForm({}, nullptr);
-  EXPECT_EQ(form->State().XmlErrorLatch, 10);
+  EXPECT_EQ(form->State().XmlErrorLatch, XML_FILE_NOT_FOUND);
   EXPECT_EQ(form->EditStatusBar->Color(), clRed);
   EXPECT_EQ(form->EditStatusBar->Text(), " NOTE: languages.xml: Error: File not found");
   EXPECT_EQ(form->RichEditDebug->Text(), "NOTE: languages.xml: Error: File not found\n");

@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (userOnly) Check(edit->Length() <= edit->MaxLength());
     Check(rich->MaxLength() == 0 || rich->Length() <= rich->MaxLength());
-    Check(static_cast<std::size_t>(rich->Length()) == Utf8Length(rich->Text()));
+    Check(static_cast<std::size_t>(rich->Length()) == CharacterCount(rich->Text()));
     Check(bar->Min() <= bar->Position() && bar->Position() <= bar->Max());
     Check(combo->ItemIndex() >= -1 && combo->ItemIndex() < combo->ItemCount());
   }

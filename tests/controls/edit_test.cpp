@@ -207,18 +207,18 @@ TEST_F(EditFixture, AHandlerThatCorrectsTheTextSettles) {
   EXPECT_EQ(calls, 2);
 }
 
-TEST(Utf8, LengthOffsetAndInvalidBytes) {
-  EXPECT_EQ(Utf8Length(""), 0u);
-  EXPECT_EQ(Utf8Length("abc"), 3u);
-  EXPECT_EQ(Utf8Length("äöü"), 3u);
-  EXPECT_EQ(Utf8Length("\xE2\x82\xAC"), 1u);         // euro sign
-  EXPECT_EQ(Utf8Length("\xF0\x9F\x98\x80"), 1u);     // four-byte character
-  EXPECT_EQ(Utf8Length("\xC3"), 1u);                 // cut sequence: one invalid byte
-  EXPECT_EQ(Utf8Length("\xE2\x82"), 2u);             // cut three-byte sequence
-  EXPECT_EQ(Utf8Length("\xC0\xAF"), 2u);             // overlong form
-  EXPECT_EQ(Utf8Offset("äb", 1), 2u);
-  EXPECT_EQ(Utf8Offset("äb", 9), 3u);
-  const auto decoded = Utf8Decode("a\xFF" "b");
+TEST(Characters, CountOffsetAndInvalidBytes) {
+  EXPECT_EQ(CharacterCount(""), 0u);
+  EXPECT_EQ(CharacterCount("abc"), 3u);
+  EXPECT_EQ(CharacterCount("äöü"), 3u);
+  EXPECT_EQ(CharacterCount("\xE2\x82\xAC"), 1u);      // euro sign
+  EXPECT_EQ(CharacterCount("\xF0\x9F\x98\x80"), 1u);  // four-byte character
+  EXPECT_EQ(CharacterCount("\xC3"), 1u);              // cut sequence: one invalid byte
+  EXPECT_EQ(CharacterCount("\xE2\x82"), 2u);          // cut three-byte sequence
+  EXPECT_EQ(CharacterCount("\xC0\xAF"), 2u);          // overlong form
+  EXPECT_EQ(CharacterOffset("äb", 1), 2u);
+  EXPECT_EQ(CharacterOffset("äb", 9), 3u);
+  const auto decoded = CharactersOf("a\xFF" "b");
   ASSERT_EQ(decoded.size(), 3u);
   EXPECT_EQ(decoded[1], U'\xFFFD');
   std::string out;

@@ -30,7 +30,7 @@ TEST(RichEdit, KeepsTheNewestTextWithinTheLimit) {
     edit.SetMaxLength(c.limit);
     for (const auto& a : c.appends) edit.Append(a);
     EXPECT_EQ(edit.Text(), c.expected);
-    EXPECT_EQ(edit.Length(), static_cast<int>(Utf8Length(c.expected)));
+    EXPECT_EQ(edit.Length(), static_cast<int>(CharacterCount(c.expected)));
     if (c.limit > 0) {
       EXPECT_LE(edit.Length(), c.limit);
     }

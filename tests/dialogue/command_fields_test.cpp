@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 
+#include "controls/characters.h"
 #include "dialogue/command_fields.h"
 
 namespace {
@@ -100,6 +103,12 @@ TEST(AlarmNumberString, FlagThenTheNumberCoded) {
       {"1\xc3\xbc" "2", false, "d1d2 ffff ffff ffff ffff ffff ffff ffff"},  // ü: one place
       {"1\xe2\x82\xac" "2", false, "d1d2 ffff ffff ffff ffff ffff ffff ffff"},  // €: one place
       {"\x80" "5", false, "dd5f ffff ffff ffff ffff ffff ffff ffff"},  // stray byte: one place
+      // Bytes that are not UTF-8 take a place each, as the edit counts them.
+      {"\xc3\xbc\xbc" "5", false, "ddd5 ffff ffff ffff ffff ffff ffff ffff"},  // ü, stray byte
+      {"\xe2\x82" "5", false, "ddd5 ffff ffff ffff ffff ffff ffff ffff"},      // cut €
+      {"\xc0\xaf" "5", false, "ddd5 ffff ffff ffff ffff ffff ffff ffff"},      // overlong form
+      {Repeat("\xff", 30), false, "dddd dddd dddd dddd dddd dddd dddd dddf"},
+      {Repeat("\xff", 31), false, std::nullopt},
       {kThirtyDigits, false, "d123 4567 8901 2345 6789 0123 4567 890f"},
       {kThirtyDigits + "1", false, std::nullopt},
       {Repeat("\xc3\xbc", 30), true, "cddd dddd dddd dddd dddd dddd dddd dddf"},
@@ -147,6 +156,38 @@ TEST(PcNumberString, NumberFromTheFirstPlace) {
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.input);
     EXPECT_EQ(PcNumberString(c.input), c.expected);
+  }
+}
+
+// Whatever bytes a number holds, its field has one place per character as the edit
+// that holds it counts them (the limit included): well-formed characters of every
+// length, digits and dial characters, and bytes that are not UTF-8.
+TEST(NumberStrings, OnePlacePerCharacterOfTheEdit) {
+  const std::string pieces[] = {
+      "0", "9", "*", "#", " ", "a", std::string(1, '\0'), "\x7f",
+      "\xc2\x80", "\xc3\xbc", "\xdf\xbf", "\xe2\x82\xac", "\xef\xbf\xbf",
+      "\xf0\x9f\x98\x80", "\xf4\x8f\xbf\xbf",                       // well-formed
+      "\x80", "\xbf", "\xc0", "\xc1", "\xf5", "\xff", "\xe2\x82", "\xf0\x9f\x98",  // not
+      "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xe0\x80\x80",
+  };
+  std::mt19937 random(2024);
+  for (int round = 0; round < 3000; ++round) {
+    std::string number;
+    const std::size_t count = random() % 36;
+    for (std::size_t i = 0; i < count; ++i) number += pieces[random() % std::size(pieces)];
+    SCOPED_TRACE(testing::PrintToString(number));
+    const std::size_t characters = CharacterCount(number);
+    const std::optional<std::string> alarm = AlarmNumberString(number, true);
+    const std::optional<std::string> pc = PcNumberString(number);
+    ASSERT_EQ(alarm.has_value(), characters <= kMaxNumberLength);
+    ASSERT_EQ(pc.has_value(), characters <= kMaxNumberLength);
+    if (!alarm) continue;
+    // An alarm number writes every character as a digit, "c" or "d", never "f".
+    std::size_t places = 0;
+    for (const char place : alarm->substr(1)) {
+      if (place != 'f' && place != ' ') ++places;
+    }
+    EXPECT_EQ(places, characters);
   }
 }
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "editor_test_support.h"
-#include "controls/utf8.h"
+#include "controls/characters.h"
 #include "editors/editor_rules.h"
 
 namespace {
 
-std::vector<char32_t> Chars(const std::string& text) { return Utf8Decode(text); }
+std::vector<char32_t> Chars(const std::string& text) { return CharactersOf(text); }
 
 // ---- Rules. ----
 

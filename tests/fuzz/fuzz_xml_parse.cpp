@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const char* top : {"", "languages", "wurzelKAVELIN"}) {
     XmlResult result;
     const CXmlNode root = XmlParseBuffer(copy.data(), size, top, result);
-    if (root.IsEmpty() != (result.code > 2) || XmlErrorText(result.code) == nullptr) {
+    if (root.IsEmpty() != result.Failed() || XmlErrorText(result.code) == nullptr) {
       __builtin_trap();
     }
     std::vector<CXmlNode> pending{root};

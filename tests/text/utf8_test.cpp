@@ -1,10 +1,12 @@
-// The UTF-8 encoder and decoder: the boundaries of each sequence length, what is no
-// character, and that the decoder accepts exactly the sequences the encoder writes.
+// The UTF-8 encoder, decoder and stepping rule: the boundaries of each sequence
+// length, what is no character, that the decoder accepts exactly the sequences the
+// encoder writes, and that a step is one sequence or one byte that is none.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/utf8.h"
 
@@ -205,6 +207,63 @@ TEST(Utf8SequenceLength, AcceptsExactlyWhatTheEncoderWrites) {
   // after F0, 0x80 to 0xBF after F1 to F3, 0x80 to 0x8F after F4; of the sampled
   // third and fourth bytes two each continue a sequence.
   EXPECT_EQ(accepted[4], (48u + 3u * 64u + 16u) * 2u * 2u);
+}
+
+// Stepping: a well-formed sequence is one step, each byte of anything else is a step
+// of its own (U+FFFD), and only the end of the text gives 0.
+TEST(Utf8Step, Cases) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::size_t> steps;
+    std::vector<char32_t> codePoints;
+  } cases[] = {
+      {"empty", "", {}, {}},
+      {"ASCII and NUL", std::string("a\0b", 3), {1, 1, 1}, {U'a', 0, U'b'}},
+      {"one to four bytes", "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80", {1, 2, 3, 4},
+       {U'a', 0xE4, 0x20AC, 0x1F600}},
+      {"edge values", "\x7F\xC2\x80\xDF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF", {1, 2, 2, 3, 4},
+       {0x7F, 0x80, 0x7FF, 0xFFFF, 0x10FFFF}},
+      {"stray continuation bytes", "\x80\xBF" "a", {1, 1, 1}, {0xFFFD, 0xFFFD, U'a'}},
+      {"lead byte, then continuations it cannot take", "\xC3\xA4\xA4", {2, 1},
+       {0xE4, 0xFFFD}},
+      {"cut sequence, then ASCII", "\xE2\x82z", {1, 1, 1}, {0xFFFD, 0xFFFD, U'z'}},
+      {"cut at the end", "\xF0\x9F\x98", {1, 1, 1}, {0xFFFD, 0xFFFD, 0xFFFD}},
+      {"overlong form", "\xC0\xAF", {1, 1}, {0xFFFD, 0xFFFD}},
+      {"surrogate", "\xED\xA0\x80", {1, 1, 1}, {0xFFFD, 0xFFFD, 0xFFFD}},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80", {1, 1, 1, 1}, {0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD}},
+      {"bytes that start nothing", "\xF5\xFF\xFE", {1, 1, 1}, {0xFFFD, 0xFFFD, 0xFFFD}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::size_t> steps;
+    std::vector<char32_t> codePoints;
+    for (std::size_t pos = 0; pos < c.text.size();) {
+      char32_t codePoint = 0;
+      const std::size_t step = Utf8Step(c.text, pos, &codePoint);
+      ASSERT_GT(step, 0u);
+      ASSERT_EQ(Utf8Step(c.text, pos), step);
+      steps.push_back(step);
+      codePoints.push_back(codePoint);
+      pos += step;
+    }
+    EXPECT_EQ(steps, c.steps);
+    EXPECT_EQ(codePoints, c.codePoints);
+    EXPECT_EQ(Utf8Step(c.text, c.text.size()), 0u);
+    EXPECT_EQ(Utf8Step(c.text, c.text.size() + 5), 0u);
+  }
+}
+
+// Over every two-byte input: a step is the decoder's sequence where there is one, else
+// one byte, so the two never disagree on well-formed text.
+TEST(Utf8Step, AgreesWithTheDecoder) {
+  for (unsigned b0 = 0; b0 <= 0xFF; ++b0) {
+    for (unsigned b1 = 0; b1 <= 0xFF; ++b1) {
+      const std::string text{static_cast<char>(b0), static_cast<char>(b1)};
+      const std::size_t sequence = Utf8SequenceLength(text, 0);
+      ASSERT_EQ(Utf8Step(text, 0), sequence != 0 ? sequence : 1u) << b0 << " " << b1;
+    }
+  }
 }
 
 }  // namespace

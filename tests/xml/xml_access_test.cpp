@@ -19,6 +19,17 @@ CXmlNode Parse(const std::string& text, const std::string& top, XmlResult& resul
   return XmlParseBuffer(text.data(), text.size(), top, result);
 }
 
+// The errors a parse can give (the write errors are not among them).
+bool IsParseError(int code) {
+  for (const int error : {XML_NO_DATA, XML_MISSING_START_TAG_NAME, XML_MISSING_END_TAG_NAME,
+                          XML_UNMATCHED_END_TAG, XML_UNMATCHED_CLEAR_TAG_END, XML_UNEXPECTED_TOKEN,
+                          XML_NO_ELEMENTS, XML_FILE_NOT_FOUND, XML_FIRST_TAG_NOT_FOUND,
+                          XML_UNKNOWN_ENTITY, XML_CONVERSION_ERROR}) {
+    if (code == error) return true;
+  }
+  return false;
+}
+
 struct CodeCase {
   const char* what;
   std::string input;
@@ -86,7 +97,8 @@ TEST(XmlParse, ResultCodesForSmallInputs) {
     if (c.column != 0) {
       EXPECT_EQ(result.column, c.column);
     }
-    if (c.code <= XML_WARN_NO_XML_TAG) {
+    EXPECT_EQ(result.Failed(), XmlFailed(c.code));
+    if (!XmlFailed(c.code)) {
       ASSERT_FALSE(top.IsEmpty());
       std::string name = top.Name();
       for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -134,6 +146,52 @@ TEST(XmlParse, ErrorTexts) {
   for (int code : {-1, 16, 19, 20, 1000}) {
     EXPECT_STREQ(XmlErrorText(code), "Unknown") << code;
   }
+}
+
+// Each code is exactly one of: no remark, a warning (the document comes), an error (no
+// document, no file). A value outside the list is an error.
+TEST(XmlParse, EachCodeIsOkAWarningOrAnError) {
+  enum Kind { kOk, kWarning, kError };
+  const struct {
+    int code;
+    Kind kind;
+  } cases[] = {
+      {XML_OK, kOk},
+      {XML_WARN_UNMATCHED_END_TAG, kWarning},
+      {XML_WARN_NO_XML_TAG, kWarning},
+      {XML_NO_DATA, kError},
+      {XML_MISSING_START_TAG_NAME, kError},
+      {XML_MISSING_END_TAG_NAME, kError},
+      {XML_UNMATCHED_END_TAG, kError},
+      {XML_UNMATCHED_CLEAR_TAG_END, kError},
+      {XML_UNEXPECTED_TOKEN, kError},
+      {XML_NO_ELEMENTS, kError},
+      {XML_FILE_NOT_FOUND, kError},
+      {XML_FIRST_TAG_NOT_FOUND, kError},
+      {XML_UNKNOWN_ENTITY, kError},
+      {XML_CONVERSION_ERROR, kError},
+      {XML_CANNOT_OPEN_FOR_WRITING, kError},
+      {XML_CANNOT_WRITE, kError},
+      {-1, kError},
+      {16, kError},
+      {99, kError},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(XmlIsWarning(c.code), c.kind == kWarning);
+    EXPECT_EQ(XmlFailed(c.code), c.kind == kError);
+    const XmlResult result{static_cast<TXmlResultCode>(c.code), 0, 0};
+    EXPECT_EQ(result.Ok(), c.kind == kOk);
+    EXPECT_EQ(result.IsWarning(), c.kind == kWarning);
+    EXPECT_EQ(result.Failed(), c.kind == kError);
+    EXPECT_STREQ(result.Text(), XmlErrorText(c.code));
+  }
+  // The numbers are kept: a code latched in an int or written down stays the same code.
+  EXPECT_EQ(XML_OK, 0);
+  EXPECT_EQ(XML_NO_DATA, 3);
+  EXPECT_EQ(XML_FILE_NOT_FOUND, 10);
+  EXPECT_EQ(XML_CONVERSION_ERROR, 13);
+  EXPECT_EQ(XML_CANNOT_WRITE, 15);
 }
 
 // The same document in each accepted encoding gives the same UTF-8 texts.
@@ -317,8 +375,8 @@ TEST(XmlParse, TruncatedDocumentsAreErrors) {
     SCOPED_TRACE(length);
     XmlResult result;
     const CXmlNode top = XmlParseBuffer(xml.data(), length, "languages", result);
-    EXPECT_GE(result.code, XML_NO_DATA);
-    EXPECT_LE(result.code, XML_CONVERSION_ERROR);
+    EXPECT_TRUE(IsParseError(result.code)) << result.Text();
+    EXPECT_TRUE(result.Failed());
     EXPECT_TRUE(top.IsEmpty());
   }
   XmlResult result;
@@ -334,9 +392,8 @@ TEST(XmlParse, RandomBytesNeverCrash) {
     if (round % 2 == 0 && !bytes.empty()) bytes[0] = '<';
     XmlResult result;
     const CXmlNode top = Parse(bytes, "", result);
-    EXPECT_GE(result.code, XML_OK);
-    EXPECT_LE(result.code, XML_CONVERSION_ERROR);
-    EXPECT_EQ(top.IsEmpty(), result.code > XML_WARN_NO_XML_TAG);
+    EXPECT_TRUE(result.Ok() || result.IsWarning() || IsParseError(result.code)) << result.Text();
+    EXPECT_EQ(top.IsEmpty(), result.Failed());
   }
 }
 
