@@ -170,7 +170,8 @@ TEST_F(MainWindowTest, MenuHasTheShortcutsAndTheLanguageRadioGroup) {
   const Case cases[] = {{"TemplateLaden", "Ctrl+T"},
                         {"KonfigLaden", "Ctrl+K"},
                         {"Speichernunter", "Ctrl+S"},
-                        {"Beenden", "Ctrl+B"}};
+                        {"Beenden", "Ctrl+B"},
+                        {"Anleitung", "F1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     QAction* action = view->ActionOf(c.item);
@@ -634,13 +635,41 @@ TEST_F(MainWindowTest, HelpOpensTheShippedPageAsFileUrl) {
   EXPECT_TRUE(dialogs.OpenHelp("/opt/kavo/help/index.html"));
   ASSERT_EQ(openedUrls.size(), 1u);
   EXPECT_EQ(openedUrls[0], QUrl(QStringLiteral("file:///opt/kavo/help/index.html")));
-  // Opening the Hilfe menu is its click: the help file opens.
+  // Opening the Hilfe menu only shows its items.
   dialogs.SetHelpFilePath("/opt/kavo/help/start.html");
   view->MenuOf("Hilfe")->popup(QPoint(0, 0));
   ProcessEvents();
   view->MenuOf("Hilfe")->hide();
+  EXPECT_EQ(openedUrls.size(), 1u);
+  // Its item Anleitung opens the help file (here a start page without guides beside it).
+  view->ActionOf("Anleitung")->trigger();
+  ProcessEvents();
   ASSERT_EQ(openedUrls.size(), 2u);
   EXPECT_EQ(openedUrls[1], QUrl(QStringLiteral("file:///opt/kavo/help/start.html")));
+}
+
+// F1 anywhere in the window opens the guide; when the desktop cannot start a browser,
+// the status line says so in the window's language and names the page.
+TEST_F(MainWindowTest, F1OpensTheGuideAndTheStatusLineSaysWhenNoBrowserStarts) {
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  dialogs.SetHelpFilePath("/opt/kavo/help/start.html");
+  QTest::keyClick(view->WidgetOf("ComboBoxComPort"), Qt::Key_F1);
+  ProcessEvents();
+  ASSERT_EQ(openedUrls.size(), 1u);
+  EXPECT_EQ(openedUrls[0], QUrl(QStringLiteral("file:///opt/kavo/help/start.html")));
+
+  dialogs.UrlOpener = [](const QUrl&) { return false; };
+  SwitchLanguage("Englisch1");
+  QTest::keyClick(view->WidgetOf("ComboBoxComPort"), Qt::Key_F1);
+  ProcessEvents();
+  view->Refresh();
+  auto* status = qobject_cast<QLineEdit*>(view->WidgetOf("EditStatusBar"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->text().toStdString(),
+            "No web browser could be started for the user guide. Open /opt/kavo/help/start.html in a "
+            "browser.");
+  EXPECT_EQ(status->palette().color(QPalette::Base), QColor(255, 0, 0));
 }
 
 }  // namespace
