@@ -54,8 +54,16 @@ protected:
       openedUrls.push_back(url);
       return true;
     };
+    Start({});
+  }
+  /// A new window, started with these command-line words (as "kavo-programmer RU").
+  void Start(const std::vector<std::string>& arguments) {
+    dialogs.SetParentWidget(nullptr);
+    view.reset();
+    form.reset();
     TFormMain::TStartContext start;
     start.dialogs = &dialogs;
+    start.arguments = arguments;
     start.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
     form = std::make_unique<TFormMain>(nullptr, start);
     view = std::make_unique<TQtView>(*form, start.dataFolders);
@@ -469,8 +477,10 @@ TEST_F(MainWindowTest, SavesAScreenshotOfEveryPage) {
       if (code == l.code) language = &l;
     }
     ASSERT_NE(language, nullptr) << "unknown language code " << code;
-    SwitchLanguage(language->item);
+    // The window as the program starts in that language (the guide shows these).
+    Start({code});
     ASSERT_EQ(form->State().LanguageCode, code);
+    EXPECT_TRUE(static_cast<TMenuItem*>(form->FindComponent(language->item))->Checked());
 
     const QString folder = QString::fromStdString(ScreenshotFolder() + "/" + code);
     ASSERT_TRUE(QDir().mkpath(folder));
