@@ -651,7 +651,12 @@ TEST_F(MainWindowTest, HelpOpensTheShippedPageAsFileUrl) {
   ProcessEvents();
   view->MenuOf("Hilfe")->hide();
   EXPECT_EQ(openedUrls.size(), 1u);
-  // Its item Anleitung opens the help file (here a start page without guides beside it).
+  // Its first item Anleitung opens the help file (here a start page without guides
+  // beside it).
+  ASSERT_NE(view->ActionOf("Anleitung"), nullptr);
+  ASSERT_FALSE(view->MenuOf("Hilfe")->actions().isEmpty());
+  EXPECT_EQ(view->MenuOf("Hilfe")->actions().first(), view->ActionOf("Anleitung"));
+  EXPECT_EQ(view->ActionOf("Anleitung")->text().toStdString(), "Anleitung");
   view->ActionOf("Anleitung")->trigger();
   ProcessEvents();
   ASSERT_EQ(openedUrls.size(), 2u);
