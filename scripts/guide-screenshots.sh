@@ -2,10 +2,11 @@
 # Makes the screenshots that the user guide shows (data/help/screenshots.txt) with the
 # window tests' own screenshot run, in <build>/screenshots/, where the install rules
 # (data/CMakeLists.txt) take them from:
-#   - the pages in German and English, without a handset: gui_test on Qt's offscreen
-#     platform;
-#   - a handset being woken, identified, read and taken out ("r6"): gui_xvfb_test on a
-#     virtual X server against the simulated handset.
+#   - the pages in each language of the window, without a handset: gui_test on Qt's
+#     offscreen platform (<build>/screenshots/<LANGUAGE>/);
+#   - a handset being woken, identified, read and taken out ("r6"): the two screenshot
+#     tests of gui_xvfb_test on a virtual X server against the simulated handset, once
+#     per language (<build>/screenshots/dialogue/<LANGUAGE>/).
 # A run is skipped when the pictures it makes are there already (the test command's
 # window tests have made them); --fresh makes them again.
 # Usage: scripts/guide-screenshots.sh [--fresh] [build-folder]   (default: build)
@@ -33,21 +34,30 @@ missing_in() {  # missing_in <prefix regex>: does a wanted picture of that run l
   return 1
 }
 
-if missing_in '^(DE|EN)/'; then
+# The window's language codes, as the screenshot folders are named.
+languages=(DE EN RU SP F I)
+
+pages=()
+for language in "${languages[@]}"; do
+  missing_in "^$language/" && pages+=("$language")
+done
+if [ ${#pages[@]} -gt 0 ]; then
   [ -x "$build/tests/gui/gui_test" ] || { echo "no $build/tests/gui/gui_test: build the target gui_test" >&2; exit 1; }
-  echo "screenshots of the pages (gui_test, offscreen)"
-  QT_QPA_PLATFORM=offscreen KAVO_SCREENSHOT_LANGUAGES=DE,EN "$build/tests/gui/gui_test" \
+  echo "screenshots of the pages in ${pages[*]} (gui_test, offscreen)"
+  QT_QPA_PLATFORM=offscreen KAVO_SCREENSHOT_LANGUAGES=$(IFS=,; echo "${pages[*]}") "$build/tests/gui/gui_test" \
     --gtest_filter='MainWindowTest.SavesAScreenshotOfEveryPage' >"$build/guide-screenshots-pages.log" 2>&1 ||
     { tail -n 30 "$build/guide-screenshots-pages.log"; exit 1; }
 fi
-if missing_in '^dialogue/'; then
+for language in "${languages[@]}"; do
+  missing_in "^dialogue/$language/" || continue
   [ -x "$build/tests/gui/gui_xvfb_test" ] || { echo "no $build/tests/gui/gui_xvfb_test: build the target gui_xvfb_test" >&2; exit 1; }
   command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (scripts/setup-deps.sh installs it)" >&2; exit 1; }
-  echo "screenshots of a connection (gui_xvfb_test, virtual X server)"
-  xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/gui/gui_xvfb_test" \
-    >"$build/guide-screenshots-dialogue.log" 2>&1 ||
-    { tail -n 30 "$build/guide-screenshots-dialogue.log"; exit 1; }
-fi
+  echo "screenshots of a connection in $language (gui_xvfb_test, virtual X server)"
+  log=$build/guide-screenshots-dialogue-$language.log
+  KAVO_SCREENSHOT_LANGUAGE=$language xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/gui/gui_xvfb_test" \
+    --gtest_filter='XvfbDialogue.StartButtonConnects*:XvfbDialogue.EveryPageShows*' >"$log" 2>&1 ||
+    { tail -n 30 "$log"; exit 1; }
+done
 
 status=0
 for shot in "${wanted[@]}"; do

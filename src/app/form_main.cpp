@@ -26,6 +26,7 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
       protocolEditors_(EditorContext()),
       configFiles_(*this, state_, shell_, trace_) {
   language_.OnDebugOutput = start.debugOutput;
+  shell_.SetTexts(&language_.Texts());
   link_.OnDebugOutput = start.debugOutput;
   SetFileDialogProvider(&dialogs_);
 

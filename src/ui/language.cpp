@@ -13,8 +13,9 @@
 namespace {
 
 constexpr const char* kLanguageFile = "languages.xml";
-// The program version the Revision menu item shows.
-constexpr const char* kVersion = "3.2";
+// The program version the Revision menu item shows: the version of the build, which
+// the package carries too (CMake's project version).
+constexpr const char* kVersion = KAVO_VERSION;
 
 bool IsFile(const std::string& path) {
   std::error_code error;
@@ -41,6 +42,7 @@ const MenuCaption kMenuCaptions[] = {
     {&TMainControls::Franzsisch1, text_key::labelSprache5},
     {&TMainControls::Italienisch1, text_key::labelSprache6},
     {&TMainControls::Hilfe, text_key::labelHilfe},
+    {&TMainControls::Anleitung, text_key::labelAnleitung},
     {&TMainControls::About, text_key::labelAbout},
     {&TMainControls::homepage1, text_key::labelHomepage},
     {&TMainControls::URL1, text_key::labelURL1},

@@ -9,6 +9,7 @@
 #include "ui/event_table.h"
 #include "ui/main_controls.h"
 #include "ui/program_state.h"
+#include "ui/text_table.h"
 #include "ui/trace_sink.h"
 
 class TShell {
@@ -24,7 +25,13 @@ public:
   /// Sets the status line's text and colour.
   void ShowStatus(const std::string& text, TColor color);
 
-  /// Opens the program's HTML help.
+  /// The language catalogue's texts, for the shell's own messages (set once the
+  /// catalogue exists; without them those messages are empty).
+  void SetTexts(const TTextTable* texts) { texts_ = texts; }
+
+  /// Opens the program's HTML guide in the window's language (the Hilfe menu's item
+  /// Anleitung, F1); when no browser can be started, the status line says so and
+  /// where the guide is.
   void HilfeExecute(TComponent* Sender);
 
 private:
@@ -32,8 +39,9 @@ private:
   TProgramState& state_;
   IDialogs& dialogs_;
   ITraceSink& trace_;
+  const TTextTable* texts_ = nullptr;
 };
 
 inline constexpr TEventRow<TShell> kShellEvents[] = {
-    {"Hilfe", TEventKind::OnClick, &TShell::HilfeExecute},
+    {"Anleitung", TEventKind::OnClick, &TShell::HilfeExecute},
 };

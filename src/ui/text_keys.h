@@ -29,7 +29,8 @@
   X(labelURL2) X(TabSheetTramveko) X(labelBrelquin) \
   X(labelOSKUR) \
   X(labelPortMissing) X(labelPortBusy) X(labelPortJoinGroup) \
-  X(labelPortInstallRule) X(labelPortOther) X(labelNotWritable)
+  X(labelPortInstallRule) X(labelPortOther) X(labelNotWritable) \
+  X(labelAnleitung) X(labelNoBrowser)
 
 namespace text_key {
 #define KAVO_TEXT_KEY_CONSTANT(Key) inline constexpr std::string_view Key = #Key;

@@ -27,6 +27,7 @@ public:
   std::vector<std::string> questions;    // texts of the questions asked
   std::vector<std::string> errors;       // texts of the error dialogs
   std::vector<std::string> helpOpened;   // paths handed to the help
+  bool helpOpens = true;                 // false: no browser could be started
   int fileDialogs = 0;
   /// The file each file dialog returns, in turn; none = cancelled. When the script
   /// is used up every dialog is cancelled.
@@ -44,7 +45,7 @@ public:
   void ShowError(const std::string& text) override { errors.push_back(text); }
   bool OpenHelp(const std::string& path) override {
     helpOpened.push_back(path);
-    return true;
+    return helpOpens;
   }
   bool RunFileDialog(TOpenDialog& dialog) override {
     ++fileDialogs;

@@ -125,6 +125,7 @@ TEST(FormDescription, MenuTimerAndFileDialogs) {
       {form->Speichernunter, "Ctrl+S", form->Datei}, {form->Beenden, "Ctrl+B", form->Datei},
       {form->URL1, "", form->homepage1},             {form->URL2, "", form->homepage1},
       {form->Revision, "", form->About},             {form->homepage1, "", form->Hilfe},
+      {form->Anleitung, "F1", form->Hilfe},
   };
   for (const Item& item : items) {
     SCOPED_TRACE(item.item->Name());

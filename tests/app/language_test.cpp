@@ -68,7 +68,7 @@ TEST_F(Language, ComponentsGetTheirTextsByKind) {
   EXPECT_EQ(form->KonfigLaden->Caption(), "");
   EXPECT_EQ(form->homepage1->Caption(), "Homepage");
   EXPECT_EQ(form->EditStatusBar->Text(), "Bereit");
-  EXPECT_EQ(form->Revision->Caption(), "Kavelin VYX Version 3.2 ");
+  EXPECT_EQ(form->Revision->Caption(), "Kavelin VYX Version " KAVO_VERSION " ");
   // Kept for the dialogue.
   EXPECT_EQ(form->Language().KeptTagCaption(), "Handgerät");
   EXPECT_EQ(form->Language().KeptStartCaption(), "Start");
@@ -152,7 +152,7 @@ TEST_F(Language, BrelquinVariantNamesTheTramvekoPageAfterEverySwitch) {
     EXPECT_FALSE(form->TabSheetTramveko->Caption().empty());
   }
   EXPECT_EQ(form->TabSheetTramveko->Caption(), "Brelquin protocol");
-  EXPECT_EQ(form->Revision->Caption(), "Brelquin Release 3.2 ");
+  EXPECT_EQ(form->Revision->Caption(), "Brelquin Release " KAVO_VERSION " ");
 }
 
 TEST_F(Language, LoadResetsTheIdentifiedHandset) {

@@ -57,7 +57,7 @@ TEST(ProgramEntry, AnEscapingExceptionGoesToTheErrorDialog) {
 TEST(ProgramEntry, HelpOpensTheShippedPageFoundBesideTheProgram) {
   apptest::TempWorkDir dir;
   apptest::ScriptedDialogs dialogs;
-  ProgramMain({"p"}, dialogs, [](TFormMain& form) { form.Hilfe->UserClick(); });
+  ProgramMain({"p"}, dialogs, [](TFormMain& form) { form.Anleitung->Click(); });
   ASSERT_EQ(dialogs.helpOpened.size(), 1u);
   const std::filesystem::path help = dialogs.helpOpened[0];
   EXPECT_TRUE(help.is_absolute());
@@ -74,7 +74,7 @@ TEST(ProgramEntry, APresetHelpPathIsKept) {
   apptest::TempWorkDir dir;
   apptest::ScriptedDialogs dialogs;
   dialogs.SetHelpFilePath("/opt/help/start.html");
-  ProgramMain({"p"}, dialogs, [](TFormMain& form) { form.Shell().HilfeExecute(form.Hilfe); });
+  ProgramMain({"p"}, dialogs, [](TFormMain& form) { form.Shell().HilfeExecute(form.Anleitung); });
   EXPECT_EQ(dialogs.helpOpened, std::vector<std::string>{"/opt/help/start.html"});
 }
 

@@ -125,7 +125,7 @@ TEST(StartUp, TestVariantShowsInTheRevisionCaption) {
   dir.Write("languages.xml",
             apptest::LanguageFile({{"DE", "<labelVersion>Version</labelVersion>"}}));
   auto form = apptest::MakeForm({"test"}, nullptr);
-  EXPECT_EQ(form->Revision->Caption(), "test Version 3.2 ");
+  EXPECT_EQ(form->Revision->Caption(), "test Version " KAVO_VERSION " ");
 }
 
 TEST(StartUp, StartViewShowsThePortPage) {
@@ -161,7 +161,7 @@ TEST(StartUp, MissingLanguageFileShowsTheRedNoteAndKeepsTheDescriptionTexts) {
   EXPECT_EQ(form->ButtonAc_R->Caption(), "ButtonAc_R");
   EXPECT_EQ(form->Caption(), "");
   EXPECT_EQ(form->Datei->Caption(), "");
-  EXPECT_EQ(form->Revision->Caption(), "Kavelin VYX  3.2 ");
+  EXPECT_EQ(form->Revision->Caption(), "Kavelin VYX  " KAVO_VERSION " ");
   // The window still works: the layout switch runs.
   ASSERT_TRUE(form->CheckBoxEasy->UserClick());
   EXPECT_FALSE(form->State().VyxLayout);

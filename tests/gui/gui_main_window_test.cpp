@@ -54,8 +54,16 @@ protected:
       openedUrls.push_back(url);
       return true;
     };
+    Start({});
+  }
+  /// A new window, started with these command-line words (as "kavo-programmer RU").
+  void Start(const std::vector<std::string>& arguments) {
+    dialogs.SetParentWidget(nullptr);
+    view.reset();
+    form.reset();
     TFormMain::TStartContext start;
     start.dialogs = &dialogs;
+    start.arguments = arguments;
     start.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
     form = std::make_unique<TFormMain>(nullptr, start);
     view = std::make_unique<TQtView>(*form, start.dataFolders);
@@ -170,7 +178,8 @@ TEST_F(MainWindowTest, MenuHasTheShortcutsAndTheLanguageRadioGroup) {
   const Case cases[] = {{"TemplateLaden", "Ctrl+T"},
                         {"KonfigLaden", "Ctrl+K"},
                         {"Speichernunter", "Ctrl+S"},
-                        {"Beenden", "Ctrl+B"}};
+                        {"Beenden", "Ctrl+B"},
+                        {"Anleitung", "F1"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     QAction* action = view->ActionOf(c.item);
@@ -468,8 +477,10 @@ TEST_F(MainWindowTest, SavesAScreenshotOfEveryPage) {
       if (code == l.code) language = &l;
     }
     ASSERT_NE(language, nullptr) << "unknown language code " << code;
-    SwitchLanguage(language->item);
+    // The window as the program starts in that language (the guide shows these).
+    Start({code});
     ASSERT_EQ(form->State().LanguageCode, code);
+    EXPECT_TRUE(static_cast<TMenuItem*>(form->FindComponent(language->item))->Checked());
 
     const QString folder = QString::fromStdString(ScreenshotFolder() + "/" + code);
     ASSERT_TRUE(QDir().mkpath(folder));
@@ -634,13 +645,46 @@ TEST_F(MainWindowTest, HelpOpensTheShippedPageAsFileUrl) {
   EXPECT_TRUE(dialogs.OpenHelp("/opt/kavo/help/index.html"));
   ASSERT_EQ(openedUrls.size(), 1u);
   EXPECT_EQ(openedUrls[0], QUrl(QStringLiteral("file:///opt/kavo/help/index.html")));
-  // Opening the Hilfe menu is its click: the help file opens.
+  // Opening the Hilfe menu only shows its items.
   dialogs.SetHelpFilePath("/opt/kavo/help/start.html");
   view->MenuOf("Hilfe")->popup(QPoint(0, 0));
   ProcessEvents();
   view->MenuOf("Hilfe")->hide();
+  EXPECT_EQ(openedUrls.size(), 1u);
+  // Its first item Anleitung opens the help file (here a start page without guides
+  // beside it).
+  ASSERT_NE(view->ActionOf("Anleitung"), nullptr);
+  ASSERT_FALSE(view->MenuOf("Hilfe")->actions().isEmpty());
+  EXPECT_EQ(view->MenuOf("Hilfe")->actions().first(), view->ActionOf("Anleitung"));
+  EXPECT_EQ(view->ActionOf("Anleitung")->text().toStdString(), "Anleitung");
+  view->ActionOf("Anleitung")->trigger();
+  ProcessEvents();
   ASSERT_EQ(openedUrls.size(), 2u);
   EXPECT_EQ(openedUrls[1], QUrl(QStringLiteral("file:///opt/kavo/help/start.html")));
+}
+
+// F1 anywhere in the window opens the guide; when the desktop cannot start a browser,
+// the status line says so in the window's language and names the page.
+TEST_F(MainWindowTest, F1OpensTheGuideAndTheStatusLineSaysWhenNoBrowserStarts) {
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  dialogs.SetHelpFilePath("/opt/kavo/help/start.html");
+  QTest::keyClick(view->WidgetOf("ComboBoxComPort"), Qt::Key_F1);
+  ProcessEvents();
+  ASSERT_EQ(openedUrls.size(), 1u);
+  EXPECT_EQ(openedUrls[0], QUrl(QStringLiteral("file:///opt/kavo/help/start.html")));
+
+  dialogs.UrlOpener = [](const QUrl&) { return false; };
+  SwitchLanguage("Englisch1");
+  QTest::keyClick(view->WidgetOf("ComboBoxComPort"), Qt::Key_F1);
+  ProcessEvents();
+  view->Refresh();
+  auto* status = qobject_cast<QLineEdit*>(view->WidgetOf("EditStatusBar"));
+  ASSERT_NE(status, nullptr);
+  EXPECT_EQ(status->text().toStdString(),
+            "No web browser could be started for the user guide. Open /opt/kavo/help/start.html in a "
+            "browser.");
+  EXPECT_EQ(status->palette().color(QPalette::Base), QColor(255, 0, 0));
 }
 
 }  // namespace

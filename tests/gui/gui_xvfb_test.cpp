@@ -37,6 +37,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -172,8 +173,15 @@ struct SimulatedWindow {
   }
 };
 
+// The window's language in the tests that make the guide's screenshots of a connection:
+// KAVO_SCREENSHOT_LANGUAGE (DE, EN, RU, SP, F or I), English when it is not set.
+std::string ScreenshotLanguage() {
+  const char* code = std::getenv("KAVO_SCREENSHOT_LANGUAGE");
+  return code && *code ? std::string(code) : std::string("EN");
+}
+
 // The dialogue tests on the X server: real X input, a fresh working folder (for the log
-// file), and the folder of their screenshots.
+// file), and the folder of their screenshots (one per language).
 class XvfbDialogue : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -191,16 +199,17 @@ protected:
 
   XTest xtest;
   apptest::TempWorkDir dir;
-  const QString shots = QStringLiteral(KAVO_BINARY_DIR "/screenshots/dialogue");
+  const QString shots = QStringLiteral(KAVO_BINARY_DIR "/screenshots/dialogue/") +
+                        QString::fromStdString(ScreenshotLanguage());
 };
 
 // The window as the program starts it with "SIMULATE LOGFILE": a click on the start
 // button made by the X server wakes and identifies the simulated handset; the log file
 // holds the whole conversation with the secrets masked. Screenshots while waking, when
-// identified and after "r6" go to <build>/screenshots/dialogue/.
+// identified and after "r6" go to <build>/screenshots/dialogue/<language>/.
 TEST_F(XvfbDialogue, StartButtonConnectsToTheSimulatedHandsetAndTheLogKeepsSecrets) {
 
-  SimulatedWindow window({"SIMULATE", "LOGFILE", "EN"});
+  SimulatedWindow window({"SIMULATE", "LOGFILE", ScreenshotLanguage()});
   std::unique_ptr<TFormMain>& form = window.form;
   TQtView& view = *window.view;
   ASSERT_TRUE(form->Simulator().Running()) << form->Simulator().Error();
@@ -254,11 +263,11 @@ TEST_F(XvfbDialogue, StartButtonConnectsToTheSimulatedHandsetAndTheLogKeepsSecre
 }
 
 // The standard layout filled by the read-all run: a screenshot of every page with the
-// handset's values under <build>/screenshots/dialogue/filled_<page>.png; a changed PIN,
+// handset's values under <build>/screenshots/dialogue/<language>/filled_<page>.png; a changed PIN,
 // written with a real click on "Write all", is back after a reconnection.
 TEST_F(XvfbDialogue, EveryPageShowsTheHandsetsValuesAndAWrittenValueComesBack) {
 
-  SimulatedWindow window({"SIMULATE=gap", "ADVANCED", "EN"});
+  SimulatedWindow window({"SIMULATE=gap", "ADVANCED", ScreenshotLanguage()});
   TFormMain& form = *window.form;
   TQtView& view = *window.view;
   ASSERT_TRUE(form.Simulator().Running()) << form.Simulator().Error();

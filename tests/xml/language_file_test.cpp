@@ -23,7 +23,8 @@ std::vector<std::string> KeyTable() {
       "labelTitel",   "labelTAGnr",    "labelVersion",  "LabelAkku",     "LabelBatterie",
       "labelProVariant", "labelDatei", "labelDatei1",   "labelDatei2",   "labelDatei3",
       "labelDatei4",  "labelSprache",  "labelHilfe",    "labelAbout",    "labelHomepage",
-      "labelURL1",    "labelURL2",     "TabSheetTramveko", "labelBrelquin", "labelOSKUR"};
+      "labelURL1",    "labelURL2",     "TabSheetTramveko", "labelBrelquin", "labelOSKUR",
+      "labelAnleitung", "labelNoBrowser"};
   for (int i = 1; i <= 6; ++i) keys.push_back("labelSprache" + std::to_string(i));
   for (int i = 1; i <= 28; ++i) keys.push_back("labelStatus" + std::to_string(i));
   for (int i = 22; i <= 28; ++i) keys.push_back("labelStatus" + std::to_string(i) + "Hint");
