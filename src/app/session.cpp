@@ -316,7 +316,7 @@ TSessionResult TProgrammingSession::Save(const std::string& path) {
 TSessionResult TProgrammingSession::Load(const std::string& path) {
   message_.clear();
   const XmlResult result = form_->ConfigFiles().Load(path);
-  if (result.code >= XML_NO_DATA) {
+  if (result.Failed()) {
     return Fail(TSessionResult::FileError, path + ": " + XmlErrorText(result.code));
   }
   return TSessionResult::Ok;
@@ -325,7 +325,7 @@ TSessionResult TProgrammingSession::Load(const std::string& path) {
 TSessionResult TProgrammingSession::ApplyTemplate(const std::string& path) {
   message_.clear();
   const XmlResult result = form_->ConfigFiles().ApplyTemplate(path);
-  if (result.code >= XML_NO_DATA) {
+  if (result.Failed()) {
     return Fail(TSessionResult::FileError, path + ": " + XmlErrorText(result.code));
   }
   return TSessionResult::Ok;

@@ -178,7 +178,7 @@ int RunApply(const TOptions& options, TOutput& output) {
   // The template is read once before any handset is touched: a broken one stops here.
   XmlResult parsed;
   XmlParseFile(options.arguments[0], kConfigRootElement, parsed);
-  if (parsed.code >= XML_NO_DATA) {
+  if (parsed.Failed()) {
     output.Error(options.arguments[0] + ": " + XmlErrorText(parsed.code));
     return kExitFileOrUsage;
   }

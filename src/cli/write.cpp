@@ -28,7 +28,7 @@ int RunWrite(const TOptions& options, TOutput& output) {
   // The file is read before anything is connected: a broken file stops here.
   XmlResult parsed;
   const CXmlNode root = XmlParseFile(file, kConfigRootElement, parsed);
-  if (parsed.code >= XML_NO_DATA || root.IsEmpty()) {
+  if (parsed.Failed() || root.IsEmpty()) {
     output.Error(file + ": " + XmlErrorText(parsed.code));
     return kExitFileOrUsage;
   }

@@ -6,6 +6,7 @@
 
 #include "serial/port_list.h"
 #include "ui/text_keys.h"
+#include "xml/xml_access.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ bool TConnection::SearchPorts(bool fromTimer) {
     c_.TimerTick->SetEnabled(true);
     c_.ComboBoxComPort->AddItem(language_.Text(text_key::labelStatus20));
     c_.ComboBoxComPort->SetHint(missing);
-    if (state_.XmlErrorLatch == 0) shell_.ShowStatus(missing, clRed);
+    if (state_.XmlErrorLatch == XML_OK) shell_.ShowStatus(missing, clRed);
     trace_.AppendTrace(missing + "\n");
     return false;
   }
@@ -77,7 +78,7 @@ bool TConnection::SearchPorts(bool fromTimer) {
   run_.PortChosen = true;
   if (fromTimer) c_.TimerTick->SetEnabled(false);
   c_.ComboBoxComPort->SetHint(found);
-  if (state_.XmlErrorLatch == 0) shell_.ShowStatus(found, clWhite);
+  if (state_.XmlErrorLatch == XML_OK) shell_.ShowStatus(found, clWhite);
   trace_.AppendTrace(found + "\n");
   return true;
 }

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -183,6 +184,23 @@ TEST_F(Cli, WriteOfTheHandsetsOwnFileWritesAndVerifies) {
   EXPECT_EQ(write.Err(), "") << "--quiet: no progress";
 }
 
+// The places where `digits` stand as a field of their own (not inside a longer number),
+// each shown with its line; "" when there are none.
+std::string StandingAlone(const std::string& text, const std::string& digits) {
+  std::string found;
+  const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  for (std::size_t at = text.find(digits); at != std::string::npos;
+       at = text.find(digits, at + 1)) {
+    const std::size_t end = at + digits.size();
+    if ((at > 0 && isHex(text[at - 1])) || (end < text.size() && isHex(text[end]))) continue;
+    const std::size_t from = text.rfind('\n', at);
+    const std::size_t to = text.find('\n', at);
+    found += text.substr(from == std::string::npos ? 0 : from + 1,
+                         to == std::string::npos ? std::string::npos : to - from) + "\n";
+  }
+  return found;
+}
+
 // The PIN and the access code reach the handset and the saved file, but no output,
 // progress line or log of kavo-cli, however the command that carries them is spelt and
 // whether it is the technician's own or one of the read-all run's.
@@ -208,8 +226,10 @@ TEST_F(Cli, PinAndAccessCodeNeverShowInOutputProgressOrLog) {
     shown += ReadFile(dir_.Path() / log);
   }
   EXPECT_TRUE(Has(shown, "{'c 67 33'0dh 0ah}")) << "the other commands are traced";
-  EXPECT_FALSE(Has(shown, "4321")) << shown;
-  EXPECT_FALSE(Has(shown, "2468")) << shown;
+  // A digit run of a trace's millisecond stamp ("1184321[3]") may hold the same digits
+  // by chance; the secrets stand alone as a field of their own.
+  EXPECT_EQ(StandingAlone(shown, "4321"), "");
+  EXPECT_EQ(StandingAlone(shown, "2468"), "");
   const std::string file = ReadFile(dir_.Path() / "h.xml");
   EXPECT_TRUE(Has(file, "\"4321\"")) << "the file holds the PIN: a restore needs it";
   EXPECT_TRUE(Has(file, "\"2468\""));
@@ -284,21 +304,33 @@ TEST_F(Cli, ApplyOnTwoPortsRunsBothLoopsAtOnce) {
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::vector<std::string> results = Lines(apply.Out());
   ASSERT_EQ(results.size(), 2u) << apply.Out();
-  double sum = 0;
   for (const TSimulatedHandset* handset : {&first, &second}) {
     bool named = false;
     for (const std::string& line : results) named = named || line.rfind(handset->Port() + ": ", 0) == 0;
     EXPECT_TRUE(named) << handset->Port() << "\n" << apply.Out();
   }
+  // Each row's programming (from its start, to the second, for its seconds) overlaps the
+  // other's: one after the other, the second would start only after the first ended
+  // (and after its own connection).
+  struct Span {
+    double from = 0, to = 0;
+  };
+  std::vector<Span> spans;
   for (const std::string& row : Lines(ReadFile(Path("report.csv")))) {
     if (row.rfind("port,", 0) == 0) continue;
     std::vector<std::string> fields;
     std::stringstream in(row);
     for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
     ASSERT_GE(fields.size(), 7u) << row;
-    sum += std::stod(fields[5]);
+    const std::string& time = fields[4];  // "YYYY-MM-DD HH:MM:SS"
+    ASSERT_EQ(time.size(), 19u) << row;
+    const double from = std::stod(time.substr(11, 2)) * 3600 + std::stod(time.substr(14, 2)) * 60 +
+                        std::stod(time.substr(17, 2));
+    spans.push_back({from, from + std::stod(fields[5]) + 1.0});  // + the stamp's resolution
   }
-  EXPECT_LT(wall, sum) << "the two handsets were programmed one after the other";
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_TRUE(spans[0].from < spans[1].to && spans[1].from < spans[0].to)
+      << "the two handsets were programmed one after the other (" << wall << " s in all)";
   EXPECT_EQ(State("a").at("register_2B").substr(0, 4), "004D");
   EXPECT_EQ(State("b").at("register_2B").substr(0, 4), "004D");
 }
