@@ -154,6 +154,11 @@ bool TAnswers::Sensors(const TAnswerLine& line) {
   const int horizontal = sensors->horizontalByte / 3;
   c_.ScrollBarHorizontalSec->SetPosition(horizontal > 85 ? c_.ScrollBarHorizontalSec->Min()
                                                          : horizontal);
+  // A bar that already stood at the value read moves not, and its edit would keep what
+  // it showed (nothing, in a fresh window): the edits show the value read either way,
+  // so that the window and a saved file hold every value the handset gave.
+  c_.EditPreAlarm->SetText(std::to_string(c_.ScrollBarPreAlarm->Position()));
+  c_.EditHorizontalSec->SetText(std::to_string(c_.ScrollBarHorizontalSec->Position()));
   const std::int32_t mask = sensors->mask;
   for (TCheckBox* box : {c_.CheckBoxShocks1, c_.CheckBoxShocks2, c_.CheckBoxHorizontal,
                          c_.CheckBoxAccelerometer}) {

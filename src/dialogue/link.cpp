@@ -93,9 +93,10 @@ void TLink::SendWithState(const std::string& text, TAnswerHandler handler) {
   }
   SendDirect(text);
   shell_.ShowStatus(texts_.Text(text_key::labelStatus15), clYellow);
-  // During a read-all or write-all run the counter runs from the start of the run, so
-  // the whole run falls under the handset-lost time-out.
-  if (run_.ReadAllStep == 0 && run_.WriteAllBudget == 0) run_.TickCounter = 0;
+  // The handset-lost time-out measures silence: each command, inside a run too, gets
+  // its own ticks for its answer. A run as a whole is bounded by its own ceiling
+  // (TDialogueRun::kRunTickCeiling), which a handset answering within 500 ms meets.
+  run_.TickCounter = 0;
   run_.AnswerHandler = handler;
   state_.LinkState = TLinkState::AwaitingAnswer;
   trace_.AppendAnswer(command_set::MaskedCommand(text) + "\n");

@@ -65,14 +65,20 @@ struct TDialogueRun {
   static constexpr int kTickLimit = 46;
   /// Repeats of a command allowed after "= ?" or a missed wake-up.
   static constexpr int kRetries = 3;
+  /// Ticks a whole run may take: a read-all or write-all run is about 25 exchanges,
+  /// each answered within 500 ms by a slow handset, with a tick to spare for each.
+  static constexpr int kRunTickCeiling = 200;
 
   /// Which decoding the next answer line gets.
   TAnswerHandler AnswerHandler = TAnswerHandler::HandsetReset;
   /// The command now awaited carries a secret (access code, PIN), and so does its
   /// answer: decided when the command is sent, from the command itself.
   bool AwaitingSecret = false;
-  /// Ticks since the last reset; at most kTickLimit outside Waking.
+  /// Ticks since the last command was sent (or the last reset); at most kTickLimit
+  /// outside Waking.
   int TickCounter = 0;
+  /// Ticks since the run under way began; 0 without a run.
+  int RunTicks = 0;
   /// Repeats still allowed; kRetries after every send-with-state and every connect.
   int RetriesLeft = kRetries;
   /// The read-all run's step (1 to 19) and the write-all run's budget; 0 = no run.

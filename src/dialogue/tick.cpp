@@ -109,8 +109,12 @@ void TDialogueTick::TimerTickTimer(TComponent*) {
   }
   // 5. Count, up to the limit.
   if (run_.TickCounter < TDialogueRun::kTickLimit) ++run_.TickCounter;
+  run_.RunTicks = run_.RunActive() ? run_.RunTicks + 1 : 0;
   if (TimeOuts()) return;
   Drain();
+  // A run that ended in this tick leaves no ticks to the next one, which may start
+  // before the next tick (a session's next step).
+  if (!run_.RunActive()) run_.RunTicks = 0;
 }
 
 bool TDialogueTick::TimeOuts() {
@@ -146,7 +150,10 @@ bool TDialogueTick::TimeOuts() {
   const bool waiting = state_.LinkState == TLinkState::AwaitingAnswer ||
                        state_.LinkState == TLinkState::Identifying ||
                        state_.LinkState == TLinkState::Closing;
-  if (waiting && run_.TickCounter > kHandsetLostAfter && !TestMode()) {
+  // A run that goes on answer by answer but never ends (slower than any handset) is
+  // given up like a silent one.
+  const bool runTooLong = run_.RunTicks > TDialogueRun::kRunTickCeiling;
+  if (waiting && (run_.TickCounter > kHandsetLostAfter || runTooLong) && !TestMode()) {
     ShowLinkTimeout("TIMEOUT");
     run_.TickCounter = 0;
     HandsetLeft(language_.Text(text_key::labelStatus4));

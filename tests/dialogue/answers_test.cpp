@@ -446,6 +446,29 @@ TEST_F(DialogueTest, ReadingAnEmptyAlarmNumberLeavesTheConfirmationOn) {
   EXPECT_FALSE(form_->CheckBoxConfirmation->Checked());
 }
 
+// A bar that already stands at the value read: its edit shows the value all the same,
+// and the saved file holds it (a fresh window's pre-alarm 0; the same times as the
+// handset read before).
+TEST_F(DialogueTest, TheEditsOfTheSensorTimesShowTheValueReadEvenWhenTheBarDidNotMove) {
+  Connect();
+  for (const char* line : {"r 0 0000 0000", "r 0 0A3C 0002", "r 0 0A3C 0002"}) {
+    form_->EditPreAlarm->SetText("");
+    form_->EditHorizontalSec->SetText("");
+    form_->Run().AnswerHandler = TAnswerHandler::Sensors;
+    form_->State().LinkState = TLinkState::AwaitingAnswer;
+    Answer(std::string(line) + "\r\n");
+    Tick();
+    const bool zero = std::string(line) == "r 0 0000 0000";
+    EXPECT_EQ(form_->EditPreAlarm->Text(), zero ? "0" : "10") << line;
+    EXPECT_EQ(form_->EditHorizontalSec->Text(),
+              zero ? std::to_string(form_->ScrollBarHorizontalSec->Min()) : "20")
+        << line;
+    const CXmlNode document = form_->ConfigFiles().BuildDocument();
+    EXPECT_EQ(document.Child("pre_alarm").Attribute("value").value_or("?"),
+              form_->EditPreAlarm->Text());
+  }
+}
+
 // The ring-type list holds its four entries in the Vyx layout too, so a Vyx file holds
 // the handset's ring type and applies in the standard layout.
 TEST_F(DialogueTest, TheVyxLayoutKeepsTheHandsetsRingType) {

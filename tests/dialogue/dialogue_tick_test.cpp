@@ -407,6 +407,57 @@ TEST_F(DialogueTest, AfterAHandsetResetTheIdentityIsReadAgainAfterTwoSeconds) {
   EXPECT_EQ(form_->State().LinkState, TLinkState::AwaitingAnswer);
 }
 
+// The handset-lost time-out measures silence, not the length of a run: a handset that
+// answers every command after 450 ms is read to the end, once; one that answers too
+// slowly for the run's ceiling, or not at all, is still dropped.
+TEST_F(DialogueTest, ASlowHandsetIsReadToTheEndAndASilentOneStillDropped) {
+  for (const int delayTicks : {5, 40}) {
+    SCOPED_TRACE(delayTicks);
+    Build();
+    UseHandset("vyx");
+    form_->UserShow();
+    ASSERT_TRUE(form_->SpeedButtonStart->UserClick());
+    // Each command's answer arrives delayTicks ticks after it was sent.
+    std::vector<std::pair<int, std::string>> pending;
+    int identifiedAt = -1;
+    int endedAt = -1;
+    for (int tick = 0; tick < 1200 && endedAt < 0; ++tick) {
+      Tick();
+      const std::string sent = Sent();
+      if (!sent.empty() && form_->Link().Mailbox()) {
+        for (const auto& out : model_->ReceiveBytes(sent)) {
+          // The wake-up's answers come at once: its timing is the tool's own.
+          const bool waking = form_->State().LinkState == TLinkState::Waking ||
+                              form_->State().LinkState == TLinkState::Identifying;
+          pending.emplace_back(tick + (waking ? 0 : delayTicks), out.bytes);
+        }
+      }
+      for (auto it = pending.begin(); it != pending.end();) {
+        if (it->first <= tick && form_->Link().Mailbox()) {
+          Answer(it->second);
+          it = pending.erase(it);
+        } else {
+          ++it;
+        }
+      }
+      if (identifiedAt < 0 && form_->State().IdentifiedSerialNumber != 0) identifiedAt = tick;
+      if (identifiedAt >= 0 && form_->State().LinkState == TLinkState::Ready &&
+          !form_->Run().RunActive() && pending.empty()) {
+        endedAt = tick;
+      }
+      if (Has(TraceText(), "===== TIMEOUT!")) break;
+    }
+    if (delayTicks == 5) {
+      EXPECT_GT(endedAt, 0) << TraceText();
+      EXPECT_FALSE(Has(TraceText(), "===== TIMEOUT!"));
+      EXPECT_EQ(Count(TraceText(), ">: {'c 34'0dh 0ah}"), 1) << "read once, never restarted";
+      EXPECT_EQ(form_->EditStatusBar->Color(), clLime);
+    } else {
+      EXPECT_TRUE(Has(TraceText(), "===== TIMEOUT!")) << "a run beyond its ceiling is given up";
+    }
+  }
+}
+
 TEST_F(DialogueTest, AHandsetThatStopsAnsweringIsLostAfterFourPointSixSeconds) {
   Connect();
   form_->Link().SendWithState("{'c 67 33'0dh 0ah}", TAnswerHandler::Audio);

@@ -54,8 +54,12 @@ private:
       case 0x28:  // dial pause, and a value of its own
         return {w(Pick(0, 1)), w(Pick(0, 0xFFFF))};
       case 0x29: {  // pre-alarm (even), horizontal time x3 (20 to 85 s); the sensor mask
+        // The edges: a pre-alarm of 0 and the shortest horizontal time, where the bars
+        // of a fresh window already stand.
         const int mask = Pick(0, 8);
-        return {w((Pick(0, 127) * 2) << 8 | Pick(20, 85) * 3), w(mask)};
+        const int preAlarm = Pick(0, 4) == 0 ? 0 : Pick(0, 127) * 2;
+        const int horizontal = Pick(0, 4) == 0 ? 20 : Pick(20, 85);
+        return {w(preAlarm << 8 | horizontal * 3), w(mask)};
       }
       case 0x2A:  // protocol; base stations 1 to 5, PARK length 1 to 6
         return {w(Pick(0, 1)), w(Pick(1, 5) << 4 | Pick(1, 6))};
@@ -73,8 +77,9 @@ private:
         return {0xFFFF, DecimalDigits()};
       case 0x35:  // off-hook mode, on-hook value
         return {w(Pick(0, 3)), w(Pick(0, 255))};
-      case 0x38:  // confirmation, busy-timer steps of 5 s from 25 s
-        return {w(Pick(0, 1)), w(Pick(0, 251))};
+      case 0x38:  // confirmation, busy-timer steps of 5 s from 25 s; 252 to 255 (FC to FF)
+        // are held by handsets too, though the editors show them all as 1280 s
+        return {w(Pick(0, 1)), w(Pick(0, 5) == 0 ? Pick(252, 255) : Pick(0, 251))};
       case 0x39:  // group ring, ring type
         return {w(Pick(0, 1)), w(Pick(0, 3))};
       case 0x3A: {  // the nine option bits, bit 4 always

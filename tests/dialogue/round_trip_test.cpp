@@ -44,6 +44,14 @@ TNotWritten NotWrittenByWriteAll(bool vyx, const HandsetState& handset) {
   return skip;
 }
 
+// The busy-timer steps the editors can hold: 252 to 255 all show as 1280 s, which is
+// written as 251 when the busy handling is written at all.
+HandsetState AsTheEditorsHoldIt(HandsetState state) {
+  const auto busy = state.registers.find(0x38);
+  if (busy != state.registers.end() && busy->second.word2 > 251) busy->second.word2 = 251;
+  return state;
+}
+
 // What differs between two handset states, one line each; empty when nothing does.
 std::string Differences(const HandsetState& before, const HandsetState& after,
                         const TNotWritten& skip = {false, {}, {}}) {
@@ -129,6 +137,41 @@ TEST_P(ReadThenWriteAll, LeavesEveryRegisterAsItWas) {
   }
 }
 
+// The commands of a conversation that write something to the handset.
+std::vector<std::string> Writes(const std::vector<std::string>& commands) {
+  std::vector<std::string> writes;
+  for (const std::string& command : commands) {
+    for (const char* write : {"c 66 ", "c 69 ", "c 79 ", "c 6e ", "c 127 ", "c 253 ", "c 101 "}) {
+      if (command.rfind(write, 0) == 0) writes.push_back(command);
+    }
+  }
+  return writes;
+}
+
+std::string ReadFile(const std::filesystem::path& path);
+
+// Read a handset, save its file, load that same file and write all: nothing differs from
+// what the handset holds, so not one write command goes out, and the handset keeps even
+// what the editors cannot hold (a busy timer of 252 to 255 steps).
+TEST_P(ReadThenWriteAll, ItsOwnFileWrittenBackSendsNoWrite) {
+  const LayoutCase& c = GetParam();
+  constexpr int kStates = 12;
+  for (int seed = 1; seed <= kStates; ++seed) {
+    SCOPED_TRACE("state " + std::to_string(seed));
+    RandomHandset random(static_cast<std::uint32_t>(seed * 6007 + (c.vyx ? 1 : 0)));
+    ASSERT_NO_FATAL_FAILURE(ConnectToRandomHandset(random));
+    const HandsetState before = model_->State();
+    const std::filesystem::path saved = dir_.Path() / "own.xml";
+    ASSERT_EQ(form_->ConfigFiles().Save(saved.string()), XML_OK);
+    ASSERT_EQ(form_->ConfigFiles().Load(saved.string()).code, XML_OK);
+    commands_.clear();
+    const std::vector<std::string> sent = WriteAllUnedited();
+    EXPECT_EQ(Writes(sent), std::vector<std::string>{});
+    EXPECT_EQ(Differences(before, model_->State()), "");
+    if (HasFailure()) return;
+  }
+}
+
 std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -185,7 +228,10 @@ TEST_P(ReadThenWriteAll, AFileLoadedAndWrittenIsWhatTheHandsetHoldsAfterwards) {
     Deliver();
     Settle();
     const TNotWritten skip = NotWrittenByWriteAll(c.vyx, configured);
-    EXPECT_EQ(Differences(configured, model_->State(), skip), "");
+    // A busy timer of 252 to 255 steps, written because the file's busy settings differ
+    // from this handset's, arrives as 251: the editors hold no more.
+    EXPECT_EQ(Differences(AsTheEditorsHoldIt(configured), AsTheEditorsHoldIt(model_->State()), skip),
+              "");
     form_->ButtonAll_R->Click();
     Deliver();
     Settle();

@@ -97,6 +97,10 @@ struct TFault {
   std::function<void(HandsetFaults&, TOperation)> arm;
   /// The results this fault should give, per operation.
   std::map<TOperation, TSessionResult> expected;
+  /// How long the session waits for the handset to be read, and for a run: a slow
+  /// handset needs more than the others.
+  std::chrono::seconds handsetTimeout = kHandsetTimeout;
+  std::chrono::seconds runTimeout = kRunTimeout;
 };
 
 std::map<TOperation, TSessionResult> All(TSessionResult result) {
@@ -146,7 +150,10 @@ const std::vector<TFault>& Faults() {
        All(R::Ok)},
       {"slow answers", "150 ms before the first byte of every answer", TFaultKind::Handset,
        [](HandsetFaults& f, TOperation) { f.answer_delay = std::chrono::milliseconds(150); },
-       All(R::NoHandset)},
+       All(R::Ok), std::chrono::seconds(20), std::chrono::seconds(25)},
+      {"very slow answers", "350 ms before the first byte of every answer", TFaultKind::Handset,
+       [](HandsetFaults& f, TOperation) { f.answer_delay = std::chrono::milliseconds(350); },
+       All(R::Ok), std::chrono::seconds(30), std::chrono::seconds(35)},
       {"unplugged", "the cradle's port goes away (before connect; else mid-run)",
        TFaultKind::Unplugged, nullptr,
        {{TOperation::Connect, R::PortError},
@@ -313,8 +320,8 @@ TCell FaultMatrix::Run(const TFault& fault, TOperation op, const TReference* ref
   settings.port = port;
   settings.layout = TLayoutChoice::Standard;
   settings.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
-  settings.handsetTimeout = kHandsetTimeout;
-  settings.runTimeout = kRunTimeout;
+  settings.handsetTimeout = fault.handsetTimeout;
+  settings.runTimeout = fault.runTimeout;
   auto session = std::make_unique<TProgrammingSession>(settings);
   TFormMain& f = session->Form();
   const std::vector<std::string> elements = WrittenElementNames(false);
