@@ -37,7 +37,7 @@ part_done() {
 }
 end_stage() {
   local line
-  line=$(printf '%-42s %5d s%s' "$stage_name" $((SECONDS - stage_t0)) "${parts:+  ($parts)}")
+  line=$(printf '%-46s %5d s%s' "$stage_name" $((SECONDS - stage_t0)) "${parts:+  ($parts)}")
   stage_lines+=("$line")
   echo "-- $line"
 }
@@ -197,7 +197,7 @@ echo "stage times:"
 for line in "${stage_lines[@]}"; do
   echo "  $line"
 done
-printf '  %-42s %5d s\n' "all" $((SECONDS - script_start))
+printf '  %-46s %5d s\n' "all" $((SECONDS - script_start))
 echo
 if [ "$skipped" -gt 0 ]; then
   echo "total: $passed passed, $failed failed, $skipped skipped"

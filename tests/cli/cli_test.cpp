@@ -9,10 +9,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -244,15 +248,14 @@ TEST_F(Cli, ApplyReportsTheSettingAHandsetDidNotTake) {
 TEST_F(Cli, ApplyOnTwoPortsRunsBothLoopsAtOnce) {
   const TSimulatedHandset& first = StartHandset("a");
   const TSimulatedHandset& second = StartHandset("b");
-  const auto start = std::chrono::steady_clock::now();
   CliProcess apply({"apply", kTemplate, "--port", first.Port(), "--port", second.Port(),
                     "--report", "report.csv"},
                    dir_.Path());
   ASSERT_EQ(apply.Wait(), 0) << apply.Err();
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::vector<std::string> results = Lines(apply.Out());
   ASSERT_EQ(results.size(), 2u) << apply.Out();
-  double sum = 0;
+  // Each handset's run from the report: when it began (whole seconds) and how long it took.
+  std::vector<std::pair<std::time_t, double>> runs;
   for (const TSimulatedHandset* handset : {&first, &second}) {
     bool named = false;
     for (const std::string& line : results) named = named || line.rfind(handset->Port() + ": ", 0) == 0;
@@ -264,9 +267,18 @@ TEST_F(Cli, ApplyOnTwoPortsRunsBothLoopsAtOnce) {
     std::stringstream in(row);
     for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
     ASSERT_GE(fields.size(), 7u) << row;
-    sum += std::stod(fields[5]);
+    std::tm began{};
+    std::istringstream(fields[4]) >> std::get_time(&began, "%Y-%m-%d %H:%M:%S");
+    began.tm_isdst = -1;
+    runs.emplace_back(std::mktime(&began), std::stod(fields[5]));
   }
-  EXPECT_LT(wall, sum) << "the two handsets were programmed one after the other";
+  // The runs overlap: one began before the other ended (a second more for the whole
+  // seconds). One after the other, the second would begin only after the first's run,
+  // its goodbye and the next wake-up.
+  ASSERT_EQ(runs.size(), 2u);
+  const double apart = std::abs(std::difftime(runs[0].first, runs[1].first));
+  EXPECT_LT(apart + 1.0, std::min(runs[0].second, runs[1].second))
+      << "the two handsets were programmed one after the other";
   EXPECT_EQ(State("a").at("register_2B").substr(0, 4), "004D");
   EXPECT_EQ(State("b").at("register_2B").substr(0, 4), "004D");
 }
