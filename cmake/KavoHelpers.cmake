@@ -19,6 +19,23 @@ elseif(KAVO_SANITIZE)
   add_link_options(-fsanitize=${KAVO_SANITIZE})
 endif()
 
+# The targets "kavo_test_binaries" (every GoogleTest binary defined, with the programs
+# they start) and "kavo_fuzzers" (every fuzz target), made once all folders are read:
+# the sanitizer and fuzz builds of the test script build only what they run.
+function(kavo_make_group_targets)
+  get_property(tests GLOBAL PROPERTY KAVO_TEST_BINARIES)
+  add_custom_target(kavo_test_binaries)
+  if(tests)
+    add_dependencies(kavo_test_binaries ${tests})
+  endif()
+  get_property(fuzzers GLOBAL PROPERTY KAVO_FUZZERS)
+  add_custom_target(kavo_fuzzers)
+  if(fuzzers)
+    add_dependencies(kavo_fuzzers ${fuzzers})
+  endif()
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL kavo_make_group_targets)
+
 # kavo_add_library(<name> SOURCES ... [DEPS ...])
 # A layer library, defined in src/<layer>/. Its headers are included as
 # "<layer>/<file>.h". A library exposes only its own folder: its include path is a
@@ -39,15 +56,17 @@ function(kavo_add_library name)
   endif()
 endfunction()
 
-# kavo_add_gtest(<name> SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT seconds])
+# kavo_add_gtest(<name> SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT seconds] [COST n])
 # One GoogleTest binary; each test case becomes a ctest test (of at most TIMEOUT
 # seconds, default 120). The label "threaded" marks binaries that the test script
-# also runs under ThreadSanitizer.
+# also runs under ThreadSanitizer. COST marks cases that run long: a parallel ctest
+# starts them first, so that they do not run alone at its end (ctest learns the costs
+# of a folder's tests only after a first run).
 function(kavo_add_gtest name)
   if(NOT KAVO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT;COST" "SOURCES;DEPS;LABELS" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
@@ -59,6 +78,7 @@ function(kavo_add_gtest name)
   find_package(GTest REQUIRED)
   include(GoogleTest)
   add_executable(${name} ${A_SOURCES})
+  set_property(GLOBAL APPEND PROPERTY KAVO_TEST_BINARIES ${name})
   target_compile_options(${name} PRIVATE ${KAVO_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -68,8 +88,12 @@ function(kavo_add_gtest name)
   if(NOT labels)
     set(labels unit)
   endif()
+  set(cost)
+  if(A_COST)
+    set(cost COST ${A_COST})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT})
+    PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT} ${cost})
 endfunction()
 
 # kavo_add_fuzzer(<name> SOURCE <file> [DEPS ...])

@@ -8,6 +8,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
+  ccache                              # the compiler cache of the test script
   clang                               # fuzzing; its runtime package follows below
   libgtest-dev libgmock-dev libbenchmark-dev
   libpugixml-dev

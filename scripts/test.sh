@@ -6,13 +6,67 @@
 #   3. the threaded tests under ThreadSanitizer,
 #   4. every fuzz target (clang, libFuzzer) for KAVO_FUZZ_SECONDS (default 30) each.
 # Any failing test, sanitizer report or fuzz crash makes it exit non-zero.
+# At the end it prints how long each stage took (its build and its tests apart), then
+# the total counts.
+#
+# Compiles go through ccache when it is installed (scripts/setup-deps.sh installs it).
+# Its cache is $CCACHE_DIR when set, else ~/.cache/ccache, so that a second run on the
+# same machine, from any clone, finds the first one's objects; without a home folder
+# it is build/ccache. Paths are taken relative to this clone (CCACHE_BASEDIR), so
+# clones in other folders share the cache.
+# The sanitizer and fuzz builds build only the targets their stage runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+script_start=$SECONDS
 
+# ---- stage times ----
+stage_lines=()
+stage_name=""
+# begin_stage <name>: prints the heading and starts the stage's clock.
+begin_stage() {
+  stage_name=$1
+  stage_t0=$SECONDS
+  part_t0=$SECONDS
+  parts=""
+  echo "== $1 =="
+}
+# part_done <what>: the time since the stage or its previous part began, as one part.
+part_done() {
+  parts+="${parts:+, }$1 $((SECONDS - part_t0)) s"
+  part_t0=$SECONDS
+}
+end_stage() {
+  local line
+  line=$(printf '%-46s %5d s%s' "$stage_name" $((SECONDS - stage_t0)) "${parts:+  ($parts)}")
+  stage_lines+=("$line")
+  echo "-- $line"
+}
+
+begin_stage "setup (packages)"
 bash scripts/setup-deps.sh
+end_stage
 
 jobs=${KAVO_JOBS:-$(nproc)}
 fuzz_seconds=${KAVO_FUZZ_SECONDS:-30}
+
+# ---- the compiler cache ----
+cache_args=()
+if command -v ccache >/dev/null 2>&1; then
+  if [ -z "${CCACHE_DIR:-}" ]; then
+    if [ -n "${HOME:-}" ] && mkdir -p "$HOME/.cache/ccache" 2>/dev/null && [ -w "$HOME/.cache/ccache" ]; then
+      CCACHE_DIR=$HOME/.cache/ccache
+    else
+      CCACHE_DIR=$(pwd)/build/ccache
+    fi
+  fi
+  export CCACHE_DIR
+  export CCACHE_BASEDIR=$(pwd)
+  export CCACHE_NOHASHDIR=1
+  cache_args=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  echo "compiler cache: $CCACHE_DIR"
+else
+  echo "compiler cache: none (ccache is not installed)"
+fi
 passed=0
 failed=0
 skipped=0
@@ -44,12 +98,16 @@ run_ctest() {
 
 status=0
 
-echo "== normal build =="
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVO_WERROR=ON >/dev/null
+begin_stage "normal build and tests"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVO_WERROR=ON \
+  "${cache_args[@]}" >/dev/null
 cmake --build build -j "$jobs"
+part_done build
 QT_QPA_PLATFORM=offscreen run_ctest build || status=1
+part_done tests
+end_stage
 
-echo "== Debian package =="
+begin_stage "Debian package"
 # Each check of the package counts as one test; its last line gives the counts.
 package_log=$results/package.log
 package_rc=0
@@ -63,47 +121,83 @@ elif [ $package_rc -ne 0 ]; then
   failed=$((failed + 1))
 fi
 [ $package_rc -eq 0 ] || status=1
+end_stage
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer =="
+begin_stage "AddressSanitizer + UndefinedBehaviorSanitizer"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVO_GUI=OFF \
-  -DKAVO_SANITIZE=address,undefined >/dev/null
-cmake --build build-asan -j "$jobs"
+  -DKAVO_SANITIZE=address,undefined "${cache_args[@]}" >/dev/null
+cmake --build build-asan -j "$jobs" --target kavo_test_binaries
+part_done build
 run_ctest build-asan || status=1
+part_done tests
+end_stage
 
-echo "== ThreadSanitizer (threaded tests) =="
+begin_stage "ThreadSanitizer (threaded tests)"
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVO_GUI=OFF \
-  -DKAVO_SANITIZE=thread -DKAVO_ONLY_LABEL=threaded >/dev/null
-cmake --build build-tsan -j "$jobs"
+  -DKAVO_SANITIZE=thread -DKAVO_ONLY_LABEL=threaded "${cache_args[@]}" >/dev/null
+cmake --build build-tsan -j "$jobs" --target kavo_test_binaries
+part_done build
 run_ctest build-tsan -L threaded || status=1
+part_done tests
+end_stage
 
-echo "== fuzzing (${fuzz_seconds}s per target) =="
+begin_stage "fuzzing (${fuzz_seconds} s per target)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DKAVO_FUZZ=ON -DKAVO_TESTS=OFF -DKAVO_GUI=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs"
+  -DKAVO_FUZZ=ON -DKAVO_TESTS=OFF -DKAVO_GUI=OFF "${cache_args[@]}" >/dev/null
+cmake --build build-fuzz -j "$jobs" --target kavo_fuzzers
+part_done build
+
+# One fuzz target: runs it for its time and leaves "clean" or "failed" in
+# build-fuzz/<name>.result. Each target runs on one core, so $jobs of them run at once.
+fuzz_one() {
+  local fuzzer=$1 corpus=build-fuzz/corpus/$1 seeds=()
+  mkdir -p "$corpus"
+  [ -d "tests/fuzz/seeds/$fuzzer" ] && seeds=("tests/fuzz/seeds/$fuzzer")
+  if build-fuzz/"$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 \
+      -artifact_prefix=build-fuzz/"$fuzzer"- "$corpus" "${seeds[@]}" >build-fuzz/"$fuzzer".log 2>&1; then
+    echo clean >build-fuzz/"$fuzzer".result
+  else
+    echo failed >build-fuzz/"$fuzzer".result
+  fi
+}
+fuzzers=()
 if [ -f build-fuzz/fuzzers.txt ]; then
   while read -r fuzzer; do
-    [ -n "$fuzzer" ] || continue
-    corpus=build-fuzz/corpus/$fuzzer
-    mkdir -p "$corpus"
-    seeds=()
-    [ -d "tests/fuzz/seeds/$fuzzer" ] && seeds=("tests/fuzz/seeds/$fuzzer")
-    echo "-- $fuzzer"
-    if build-fuzz/"$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 \
-        -artifact_prefix=build-fuzz/"$fuzzer"- "$corpus" "${seeds[@]}" >build-fuzz/"$fuzzer".log 2>&1; then
-      echo "   clean: $(grep -Eo 'Done [0-9]+ runs.*' build-fuzz/"$fuzzer".log | tail -n 1)"
-      passed=$((passed + 1))
-    else
-      tail -n 60 build-fuzz/"$fuzzer".log
-      echo "   FAILED: $fuzzer"
-      failed=$((failed + 1))
-      status=1
-    fi
+    [ -n "$fuzzer" ] && fuzzers+=("$fuzzer")
   done < build-fuzz/fuzzers.txt
 fi
+for fuzzer in "${fuzzers[@]}"; do
+  rm -f build-fuzz/"$fuzzer".result
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
+    wait -n || true
+  done
+  fuzz_one "$fuzzer" &
+done
+wait
+for fuzzer in "${fuzzers[@]}"; do
+  echo "-- $fuzzer"
+  if [ "$(cat build-fuzz/"$fuzzer".result 2>/dev/null)" = clean ]; then
+    echo "   clean: $(grep -Eo 'Done [0-9]+ runs.*' build-fuzz/"$fuzzer".log | tail -n 1)"
+    passed=$((passed + 1))
+  else
+    tail -n 60 build-fuzz/"$fuzzer".log
+    echo "   FAILED: $fuzzer"
+    failed=$((failed + 1))
+    status=1
+  fi
+done
+part_done "fuzz runs"
+end_stage
 
+echo
+echo "stage times:"
+for line in "${stage_lines[@]}"; do
+  echo "  $line"
+done
+printf '  %-46s %5d s\n' "all" $((SECONDS - script_start))
 echo
 if [ "$skipped" -gt 0 ]; then
   echo "total: $passed passed, $failed failed, $skipped skipped"

@@ -9,11 +9,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -296,41 +300,37 @@ TEST_F(Cli, ApplyReportsTheSettingAHandsetDidNotTake) {
 TEST_F(Cli, ApplyOnTwoPortsRunsBothLoopsAtOnce) {
   const TSimulatedHandset& first = StartHandset("a");
   const TSimulatedHandset& second = StartHandset("b");
-  const auto start = std::chrono::steady_clock::now();
   CliProcess apply({"apply", kTemplate, "--port", first.Port(), "--port", second.Port(),
                     "--report", "report.csv"},
                    dir_.Path());
   ASSERT_EQ(apply.Wait(), 0) << apply.Err();
-  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::vector<std::string> results = Lines(apply.Out());
   ASSERT_EQ(results.size(), 2u) << apply.Out();
+  // Each handset's run from the report: when it began (whole seconds) and how long it took.
+  std::vector<std::pair<std::time_t, double>> runs;
   for (const TSimulatedHandset* handset : {&first, &second}) {
     bool named = false;
     for (const std::string& line : results) named = named || line.rfind(handset->Port() + ": ", 0) == 0;
     EXPECT_TRUE(named) << handset->Port() << "\n" << apply.Out();
   }
-  // Each row's programming (from its start, to the second, for its seconds) overlaps the
-  // other's: one after the other, the second would start only after the first ended
-  // (and after its own connection).
-  struct Span {
-    double from = 0, to = 0;
-  };
-  std::vector<Span> spans;
   for (const std::string& row : Lines(ReadFile(Path("report.csv")))) {
     if (row.rfind("port,", 0) == 0) continue;
     std::vector<std::string> fields;
     std::stringstream in(row);
     for (std::string field; std::getline(in, field, ',');) fields.push_back(field);
     ASSERT_GE(fields.size(), 7u) << row;
-    const std::string& time = fields[4];  // "YYYY-MM-DD HH:MM:SS"
-    ASSERT_EQ(time.size(), 19u) << row;
-    const double from = std::stod(time.substr(11, 2)) * 3600 + std::stod(time.substr(14, 2)) * 60 +
-                        std::stod(time.substr(17, 2));
-    spans.push_back({from, from + std::stod(fields[5]) + 1.0});  // + the stamp's resolution
+    std::tm began{};
+    std::istringstream(fields[4]) >> std::get_time(&began, "%Y-%m-%d %H:%M:%S");
+    began.tm_isdst = -1;
+    runs.emplace_back(std::mktime(&began), std::stod(fields[5]));
   }
-  ASSERT_EQ(spans.size(), 2u);
-  EXPECT_TRUE(spans[0].from < spans[1].to && spans[1].from < spans[0].to)
-      << "the two handsets were programmed one after the other (" << wall << " s in all)";
+  // The runs overlap: one began before the other ended (a second more for the whole
+  // seconds). One after the other, the second would begin only after the first's run,
+  // its goodbye and the next wake-up.
+  ASSERT_EQ(runs.size(), 2u);
+  const double apart = std::abs(std::difftime(runs[0].first, runs[1].first));
+  EXPECT_LT(apart + 1.0, std::min(runs[0].second, runs[1].second))
+      << "the two handsets were programmed one after the other";
   EXPECT_EQ(State("a").at("register_2B").substr(0, 4), "004D");
   EXPECT_EQ(State("b").at("register_2B").substr(0, 4), "004D");
 }

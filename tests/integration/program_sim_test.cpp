@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -145,13 +146,17 @@ bool OthersCanRun(const std::filesystem::path& path) {
 }
 
 // The ordinary user's session of the test below; its exit code says how far it got.
-int RunAsOrdinaryUser(const std::string& folder) {
+int RunAsOrdinaryUser(const std::string& folder, const std::string& simulator) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::chdir(folder.c_str()) != 0) {
           return 2;
         }
+        if (::access(simulator.c_str(), X_OK) != 0) {
+          std::fprintf(stderr, "the user cannot run %s\n", simulator.c_str());
+          return 6;
+        }
         TFormMain::TStartContext start;
         start.arguments = {"SIMULATE", "ADVANCED"};
-        start.simulatorProgram = kSimulator;
+        start.simulatorProgram = simulator;
         TFormMain form(nullptr, start);
         if (!form.Simulator().Running()) return 3;
         form.UserShow();
@@ -176,17 +181,35 @@ int RunAsOrdinaryUser(const std::string& folder) {
 // As a technician who is not root: the simulator's port is theirs, and a
 // reconnection after "r6" opens it again (the exclusive open of the first
 // connection must not lock them out). Runs in a child process that has become
-// "nobody" for good.
+// "nobody" for good. The build folder may be closed to other users (a checkout under
+// a private home), so the user runs a copy of the simulator from a folder of its own.
 TEST(ProgramAsAnOrdinaryUser, ConnectsAndReconnectsToTheSimulatedHandset) {
-  if (::geteuid() != 0) GTEST_SKIP() << "runs as the user it is: covered by the other tests";
-  if (!OthersCanRun(kSimulator)) GTEST_SKIP() << "the build folder is closed to other users";
+  if (::geteuid() != 0) {
+    // Continuous integration runs as root: there the test must run, never skip.
+    ASSERT_EQ(std::getenv("CI"), nullptr) << "needs root to become another user";
+    GTEST_SKIP() << "runs as the user it is: covered by the other tests";
+  }
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const std::string home = (std::filesystem::temp_directory_path() / "kavo-user-XXXXXX").string();
   std::string folder = home;
   ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  struct Removed {
+    std::string path;
+    ~Removed() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } removed{folder};
+  const std::string simulator = folder + "/kavo-handset-sim";
+  std::error_code error;
+  std::filesystem::copy_file(kSimulator, simulator, error);
+  ASSERT_FALSE(error) << "copying " << kSimulator << ": " << error.message();
+  ASSERT_EQ(::chmod(simulator.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
   ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
-  EXPECT_EXIT(std::_Exit(RunAsOrdinaryUser(folder)), ::testing::ExitedWithCode(0), "");
-  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(OthersCanRun(simulator))
+      << folder << " is closed to other users: set TMPDIR to a folder that they may enter";
+  EXPECT_EXIT(std::_Exit(RunAsOrdinaryUser(folder, simulator)), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ProgramWithSimulatedHandset, AHandsetThatFallsSilentIsDroppedAndFoundAgain) {
