@@ -15,7 +15,7 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
       shell_(*this, state_, dialogs_, trace_),
       language_(*this, *this, state_, start.dataFolders),
       layouts_(*this, *this, state_, language_, dialogs_),
-      link_(*this, state_, run_, language_.Texts(), shell_, trace_, clock_),
+      link_(*this, state_, run_, language_.Texts(), shell_, trace_),
       connection_(*this, *this, state_, run_, language_, shell_, layouts_, trace_, link_, clock_),
       actions_(*this, state_, run_, language_, shell_, layouts_, trace_, link_),
       answers_(*this, *this, state_, run_, language_, shell_, layouts_, link_, actions_),

@@ -27,6 +27,9 @@ std::vector<std::string> ElementNames(bool vyxLayout, bool withFeaturePack) {
   std::vector<std::string> names;
   for (const TConfigElement& element : kConfigElements) {
     if (std::holds_alternative<std::monostate>(ControlOf(element, vyxLayout))) continue;
+    // Write all does not write it, and read all does not read it back: it is never
+    // counted as verified.
+    if (IsNotWrittenByWriteAll(element.name)) continue;
     const bool featurePack = std::string(element.name) == "feature_package";
     if (element.inTemplate || (withFeaturePack && featurePack)) names.push_back(element.name);
   }
@@ -61,6 +64,8 @@ const char* SessionPhaseName(TSessionPhase phase) {
   }
   return "?";
 }
+
+bool IsNotWrittenByWriteAll(std::string_view element) { return element == "pcnummer"; }
 
 std::vector<std::string> TemplateElementNames(bool vyxLayout) {
   return ElementNames(vyxLayout, false);

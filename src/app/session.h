@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/form_main.h"
@@ -81,7 +82,11 @@ struct TSessionSettings {
   std::chrono::milliseconds runTimeout{30000};
 };
 
-/// The configuration elements the template applies, of the layout in force.
+/// The configuration elements that write all does not write (and read all does not read
+/// back): the PC number, written only by its own button.
+bool IsNotWrittenByWriteAll(std::string_view element);
+/// The configuration elements the template applies and write all writes, of the layout
+/// in force: the ones a verification compares.
 std::vector<std::string> TemplateElementNames(bool vyxLayout);
 /// The elements a write of a full configuration changes: the template's and the
 /// feature pack.

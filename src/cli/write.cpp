@@ -50,9 +50,15 @@ int RunWrite(const TOptions& options, TOutput& output) {
     }
     std::vector<std::string> differences;
     result = session.WriteAndVerify(WrittenElementNames(options.layout == TLayoutChoice::Vyx), differences);
+    // What the file holds but write all does not write is said, never counted verified.
+    const CXmlNode pcNumber = root.Child("pcnummer");
+    const bool holdsPcNumber =
+        !pcNumber.IsEmpty() && !pcNumber.Attribute("value").value_or("").empty();
+    const std::string notWritten =
+        holdsPcNumber ? "; PC number not written (only its own button writes it)" : "";
     if (result == TSessionResult::Ok) {
       output.Result(label + ": " + session.SerialText() + " " + session.CheckCharacter() +
-                    ": written and verified");
+                    ": written and verified" + notWritten);
     } else if (result == TSessionResult::VerifyDifference) {
       output.Result(label + ": " + session.SerialText() + " " + session.CheckCharacter() +
                     ": DIFFERS: " + Joined(differences));

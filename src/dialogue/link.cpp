@@ -5,7 +5,7 @@
 #include "values/vartype.h"
 
 TLink::TLink(TMainControls& controls, TProgramState& state, TDialogueRun& run,
-             const TTextTable& texts, TShell& shell, TTrace& trace, IClock& clock)
+             const TTextTable& texts, TShell& shell, TTrace& trace)
     : StartWorker([this](CMyLoader& loader, const std::string& port) {
         engine_ = std::make_unique<CDectDownload>();
         return engine_->Start(&loader, port.c_str()) == DL_OK;
@@ -15,8 +15,7 @@ TLink::TLink(TMainControls& controls, TProgramState& state, TDialogueRun& run,
       run_(run),
       texts_(texts),
       shell_(shell),
-      trace_(trace),
-      clock_(clock) {}
+      trace_(trace) {}
 
 TLink::~TLink() { ClosePort(); }
 

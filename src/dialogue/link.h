@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 
-#include "dialogue/clock.h"
 #include "dialogue/command_set.h"
 #include "dialogue/run_state.h"
 #include "dialogue/trace.h"
@@ -26,7 +25,7 @@
 class TLink {
 public:
   TLink(TMainControls& controls, TProgramState& state, TDialogueRun& run, const TTextTable& texts,
-        TShell& shell, TTrace& trace, IClock& clock);
+        TShell& shell, TTrace& trace);
   /// Closes the port if it is open, so no worker thread outlives the window.
   ~TLink();
   TLink(const TLink&) = delete;
@@ -75,7 +74,6 @@ private:
   const TTextTable& texts_;
   TShell& shell_;
   TTrace& trace_;
-  IClock& clock_;
   // Destroyed in the order engine, loader, interface: the worker reaches the loader,
   // the loader the interface.
   std::unique_ptr<CMyApi> api_;

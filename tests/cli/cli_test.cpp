@@ -239,6 +239,22 @@ TEST_F(Cli, PinAndAccessCodeNeverShowInOutputProgressOrLog) {
   EXPECT_TRUE(Has(file, "\"2468\""));
 }
 
+// A file's PC number is written only by its own button: write says so and never counts
+// it as verified.
+TEST_F(Cli, APcNumberInTheFileIsReportedAsNotWritten) {
+  const TSimulatedHandset& handset = StartHandset("h");
+  std::string file = ReadFile(kTemplate);
+  const std::string empty = "<pcnummer value=\"\"/>";
+  ASSERT_NE(file.find(empty), std::string::npos);
+  file.replace(file.find(empty), empty.size(), "<pcnummer value=\"0815\"/>");
+  std::ofstream(Path("pc.xml")) << file;
+  const std::string before = State("h").at("pc_number");
+  CliProcess write({"write", Path("pc.xml"), "--port", handset.Port(), "--quiet"}, dir_.Path());
+  EXPECT_EQ(write.Wait(), 0) << write.Err();
+  EXPECT_TRUE(Has(write.Out(), "PC number not written")) << write.Out();
+  EXPECT_EQ(State("h").at("pc_number"), before) << "write all leaves it";
+}
+
 // Three handsets in turn in one cradle: each is programmed, verified and backed up,
 // taken out ("r6"), and the next, with its own serial number, goes in.
 TEST_F(Cli, ApplyRepeatProgramsHandsetAfterHandsetWithBackupsAndAReport) {
