@@ -27,7 +27,7 @@ int TScrollBar::StepPosition(int position) const {
   if (position <= min_) return min_;
   if (position >= max_) return max_;
   const long long above = static_cast<long long>(position) - min_;
-  long long steps = (above + smallChange_ / 2) / smallChange_;
+  const long long steps = (above + smallChange_ / 2) / smallChange_;
   long long stepped = min_ + steps * smallChange_;
   // The top of the range need not lie on a step: the step above it is Max itself.
   if (stepped > max_) stepped = max_;
