@@ -27,12 +27,24 @@ TEdit::TEdit(TComponent* owner, std::string name, TControl* parent)
 
 void TEdit::SetText(const std::string& text) {
   if (text == text_) return;
-  ChangeText(text);
+  ChangeText(text, false);
 }
 
-void TEdit::ChangeText(std::string text) {
+void TEdit::ChangeText(std::string text, bool typing) {
   text_ = std::move(text);
+  // Restored however the handler ends (a handler may throw).
+  struct Restore {
+    bool& flag;
+    bool value;
+    ~Restore() { flag = value; }
+  } restore{typing_, typing_};
+  typing_ = typing;
   FireEvent(OnChange, this);
+}
+
+void TEdit::UserFinishEditing() {
+  if (!IsUsable() || readOnly_) return;
+  FireEvent(OnEditingDone, this);
 }
 
 int TEdit::Length() const { return static_cast<int>(CharacterCount(text_)); }
@@ -81,7 +93,7 @@ bool TEdit::UserTypeChar(char32_t ch, int caret, int selectionLength) {
   }
   std::string text = Encode(chars);
   if (text == text_) return false;
-  ChangeText(std::move(text));
+  ChangeText(std::move(text), true);
   return true;
 }
 
@@ -111,7 +123,7 @@ bool TEdit::UserReplace(int start, int count, const std::string& text) {
   chars.insert(chars.begin() + static_cast<std::ptrdiff_t>(from), inserted.begin(), inserted.end());
   std::string result = Encode(chars);
   if (result == text_) return false;
-  ChangeText(std::move(result));
+  ChangeText(std::move(result), true);
   return true;
 }
 

@@ -47,11 +47,21 @@ public:
   bool UserReplace(int start, int count, const std::string& text);
   /// The technician replaces the whole text (select all, then paste or type over).
   bool UserSetText(const std::string& text);
+  /// The technician is done with the edit: the focus left it, or Enter was pressed
+  /// in it. Runs OnEditingDone (also for an unchanged text; nothing when the edit is
+  /// not usable or is read-only).
+  void UserFinishEditing();
+  /// True while OnChange runs for the technician's own typing into this edit; false
+  /// while it runs for a text set by program (also one set from inside that handler).
+  /// An editor that rewrites what is typed waits with it for OnEditingDone.
+  bool Typing() const { return typing_; }
 
   /// Change handler: runs after every change of the text (by program or technician).
   TNotifyEvent OnChange;
   /// Key filter: sees every character the technician types.
   TKeyPressEvent OnKeyPress;
+  /// Runs when the technician is done with the edit (UserFinishEditing).
+  TNotifyEvent OnEditingDone;
 
   /// What the key filter sees for a typed character beyond ASCII.
   static constexpr char kNonAsciiKey = '\x7f';
@@ -59,10 +69,11 @@ public:
 private:
   /// Runs the key filter and the style rules; 0 when the character is refused.
   char32_t FilterKey(char32_t ch);
-  void ChangeText(std::string text);
+  void ChangeText(std::string text, bool typing);
 
   std::string text_;
   int maxLength_ = 0;
   bool readOnly_ = false;
   bool numbersOnly_ = false;
+  bool typing_ = false;
 };

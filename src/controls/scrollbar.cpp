@@ -23,9 +23,20 @@ void TScrollBar::SetMin(int min) { SetParams(position_, min, max_ < min ? min : 
 
 void TScrollBar::SetMax(int max) { SetParams(position_, min_ > max ? max : min_, max); }
 
+int TScrollBar::StepPosition(int position) const {
+  if (position <= min_) return min_;
+  if (position >= max_) return max_;
+  const long long above = static_cast<long long>(position) - min_;
+  const long long steps = (above + smallChange_ / 2) / smallChange_;
+  long long stepped = min_ + steps * smallChange_;
+  // The top of the range need not lie on a step: the step above it is Max itself.
+  if (stepped > max_) stepped = max_;
+  return static_cast<int>(stepped);
+}
+
 bool TScrollBar::UserScroll(int position) {
   if (!IsUsable()) return false;
   const int before = position_;
-  SetPosition(position);
+  SetPosition(StepPosition(position));
   return position_ != before;
 }

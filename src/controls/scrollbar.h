@@ -40,9 +40,13 @@ public:
   int LargeChange() const { return largeChange_; }
   void SetLargeChange(int step) { largeChange_ = step < 1 ? 1 : step; }
 
-  /// The technician moves the bar to a position (clamped as by program). Nothing
-  /// when not usable. Runs OnChange when the position changed; returns true then.
+  /// The technician moves the bar to a position: clamped as by program, and brought
+  /// onto the bar's steps (Min plus a multiple of SmallChange, the nearest one; Max is
+  /// always reachable), so that a drag lands only where the arrows can. Nothing when
+  /// not usable. Runs OnChange when the position changed; returns true then.
   bool UserScroll(int position);
+  /// The position UserScroll would move the bar to for position.
+  int StepPosition(int position) const;
 
   TNotifyEvent OnChange;
 

@@ -110,16 +110,34 @@ void TNumberEditors::CheckBoxAlarmNrClick(TComponent*) {
 
 // ---- Busy timer and confirmation. ----
 
-void TNumberEditors::EditBusyTimerChange(TComponent*) {
+std::optional<int> TNumberEditors::BusyTimerTyped() const {
   const std::string text = c_.EditBusyTimer->Text();
-  if (text.empty()) return;
-  c_.ScrollBarBusyTimer->SetPosition(editor_rules::BusyTimerPosition(text));
+  if (text.empty()) return std::nullopt;
+  return editor_rules::BusyTimerPosition(text);
+}
+
+void TNumberEditors::MarkBusyHandling() {
+  c_.ButtonBusyNo_R->SetEnabled(true);
+  c_.ButtonBusyNo_W->SetEnabled(true);
+}
+
+void TNumberEditors::EditBusyTimerChange(TComponent*) {
+  const std::optional<int> position = BusyTimerTyped();
+  if (!position) return;
+  if (KeepTypedText(c_.EditBusyTimer, c_.ScrollBarBusyTimer, position,
+                    [this] { MarkBusyHandling(); })) {
+    return;
+  }
+  c_.ScrollBarBusyTimer->SetPosition(*position);
+}
+
+void TNumberEditors::EditBusyTimerDone(TComponent*) {
+  FinishTypedText(c_.EditBusyTimer, c_.ScrollBarBusyTimer, BusyTimerTyped());
 }
 
 void TNumberEditors::ScrollBarBusyTimerChange(TComponent*) {
   c_.EditBusyTimer->SetText(std::to_string(c_.ScrollBarBusyTimer->Position()));
-  c_.ButtonBusyNo_R->SetEnabled(true);
-  c_.ButtonBusyNo_W->SetEnabled(true);
+  MarkBusyHandling();
 }
 
 // The confirmation and the personal alarm exclude each other.

@@ -22,6 +22,8 @@ public:
   void EditPhraseChange(TComponent* Sender);
   void CheckBoxAlarmNrClick(TComponent* Sender);
   void EditBusyTimerChange(TComponent* Sender);
+  /// The technician is done typing the busy timer: clamped, and the bar follows.
+  void EditBusyTimerDone(TComponent* Sender);
   void ScrollBarBusyTimerChange(TComponent* Sender);
   void CheckBoxConfirmationClick(TComponent* Sender);
 
@@ -45,6 +47,9 @@ private:
   void BusyNumberChange(TEdit* standardEdit, TEdit* vyxEdit);
   void ApplyConfirmationRule();
   void MarkAudio();
+  void MarkBusyHandling();
+  // The bar position the busy timer's text stands for; none while it is empty.
+  std::optional<int> BusyTimerTyped() const;
   // An audio edit's text: a valid one moves the bar, an invalid one is emptied.
   void AudioEditChange(TEdit* edit, TScrollBar* bar, std::optional<long> position);
 
@@ -70,6 +75,7 @@ inline constexpr TEventRow<TNumberEditors> kNumberEditorEvents[] = {
     {"CheckBoxAlarmNr",    TEventKind::OnClick,  &TNumberEditors::CheckBoxAlarmNrClick},
     {"CheckBoxAlarmNrVyx", TEventKind::OnClick,  &TNumberEditors::CheckBoxAlarmNrClick},
     {"EditBusyTimer",      TEventKind::OnChange, &TNumberEditors::EditBusyTimerChange},
+    {"EditBusyTimer",      TEventKind::OnEditingDone, &TNumberEditors::EditBusyTimerDone},
     {"ScrollBarBusyTimer", TEventKind::OnChange, &TNumberEditors::ScrollBarBusyTimerChange},
     {"CheckBoxConfirmation", TEventKind::OnClick, &TNumberEditors::CheckBoxConfirmationClick},
     {"EditLsVol",          TEventKind::OnChange, &TNumberEditors::EditLsVolChange},

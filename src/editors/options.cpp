@@ -184,7 +184,16 @@ void TOptionEditors::CheckBoxAccelerometerClick(TComponent*) {
 
 void TOptionEditors::EditShocksSecChange(TComponent*) {
   const std::optional<int> seconds = editor_rules::ShockSeconds(c_.EditShocksSecMorvan->Text());
+  if (KeepTypedText(c_.EditShocksSecMorvan, c_.ScrollBarShocksSecMorvan, seconds,
+                    [this] { MarkShocks(); })) {
+    return;
+  }
   if (seconds) c_.ScrollBarShocksSecMorvan->SetPosition(*seconds);
+}
+
+void TOptionEditors::EditShocksSecDone(TComponent*) {
+  FinishTypedText(c_.EditShocksSecMorvan, c_.ScrollBarShocksSecMorvan,
+                  editor_rules::ShockSeconds(c_.EditShocksSecMorvan->Text()));
 }
 
 void TOptionEditors::ScrollShocksSecChange(TComponent*) {
@@ -202,7 +211,16 @@ void TOptionEditors::ScrollShocksSecChange(TComponent*) {
 
 void TOptionEditors::EditHorizontalSecChange(TComponent*) {
   const std::optional<int> seconds = editor_rules::HorizontalSeconds(c_.EditHorizontalSec->Text());
+  if (KeepTypedText(c_.EditHorizontalSec, c_.ScrollBarHorizontalSec, seconds,
+                    [this] { MarkShocks(); })) {
+    return;
+  }
   if (seconds) c_.ScrollBarHorizontalSec->SetPosition(*seconds);
+}
+
+void TOptionEditors::EditHorizontalSecDone(TComponent*) {
+  FinishTypedText(c_.EditHorizontalSec, c_.ScrollBarHorizontalSec,
+                  editor_rules::HorizontalSeconds(c_.EditHorizontalSec->Text()));
 }
 
 void TOptionEditors::ScrollBarHorizontalSecChange(TComponent*) {
@@ -216,7 +234,15 @@ void TOptionEditors::ScrollBarHorizontalSecChange(TComponent*) {
 
 void TOptionEditors::EditPreAlarmChange(TComponent*) {
   const std::optional<int> seconds = editor_rules::PreAlarmSeconds(c_.EditPreAlarm->Text());
+  if (KeepTypedText(c_.EditPreAlarm, c_.ScrollBarPreAlarm, seconds, [this] { MarkShocks(); })) {
+    return;
+  }
   if (seconds) c_.ScrollBarPreAlarm->SetPosition(*seconds);
+}
+
+void TOptionEditors::EditPreAlarmDone(TComponent*) {
+  FinishTypedText(c_.EditPreAlarm, c_.ScrollBarPreAlarm,
+                  editor_rules::PreAlarmSeconds(c_.EditPreAlarm->Text()));
 }
 
 void TOptionEditors::ScrollBarPreAlarmChange(TComponent*) {

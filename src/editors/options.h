@@ -34,10 +34,13 @@ public:
   void CheckBoxHorizontalClick(TComponent* Sender);
   void CheckBoxAccelerometerClick(TComponent* Sender);
   void EditShocksSecChange(TComponent* Sender);
+  void EditShocksSecDone(TComponent* Sender);
   void ScrollShocksSecChange(TComponent* Sender);
   void EditHorizontalSecChange(TComponent* Sender);
+  void EditHorizontalSecDone(TComponent* Sender);
   void ScrollBarHorizontalSecChange(TComponent* Sender);
   void EditPreAlarmChange(TComponent* Sender);
+  void EditPreAlarmDone(TComponent* Sender);
   void ScrollBarPreAlarmChange(TComponent* Sender);
 
   // Off-hook behaviour.
@@ -87,11 +90,14 @@ inline constexpr TEventRow<TOptionEditors> kOptionEditorEvents[] = {
     {"CheckBoxAccelerometer",       TEventKind::OnClick, &TOptionEditors::CheckBoxAccelerometerClick},
     {"EditShocksSec",               TEventKind::OnChange, &TOptionEditors::EditShocksSecChange},
     {"EditShocksSecMorvan",         TEventKind::OnChange, &TOptionEditors::EditShocksSecChange},
+    {"EditShocksSecMorvan",         TEventKind::OnEditingDone, &TOptionEditors::EditShocksSecDone},
     {"ScrollShocksSec",             TEventKind::OnChange, &TOptionEditors::ScrollShocksSecChange},
     {"ScrollBarShocksSecMorvan",    TEventKind::OnChange, &TOptionEditors::ScrollShocksSecChange},
     {"EditHorizontalSec",           TEventKind::OnChange, &TOptionEditors::EditHorizontalSecChange},
+    {"EditHorizontalSec",           TEventKind::OnEditingDone, &TOptionEditors::EditHorizontalSecDone},
     {"ScrollBarHorizontalSec",      TEventKind::OnChange, &TOptionEditors::ScrollBarHorizontalSecChange},
     {"EditPreAlarm",                TEventKind::OnChange, &TOptionEditors::EditPreAlarmChange},
+    {"EditPreAlarm",                TEventKind::OnEditingDone, &TOptionEditors::EditPreAlarmDone},
     {"ScrollBarPreAlarm",           TEventKind::OnChange, &TOptionEditors::ScrollBarPreAlarmChange},
     {"RadioButtonOffHook_0",        TEventKind::OnClick, &TOptionEditors::RadioButtonOffHookClick},
     {"RadioButtonOffHook_1",        TEventKind::OnClick, &TOptionEditors::RadioButtonOffHookClick},

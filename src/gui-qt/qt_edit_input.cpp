@@ -85,8 +85,10 @@ bool TQtView::EditKey(QLineEdit* line, TEdit* edit, QKeyEvent* key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
       // Return reaches the edit's key filter as a carriage return, like any typed key;
-      // the edit inserts no control character, so the text stays as it is.
+      // the edit inserts no control character, so the text stays as it is. Then the
+      // technician is done with the edit, as when the focus leaves it.
       edit->UserTypeChar(U'\r', caret);
+      edit->UserFinishEditing();
       AfterEditInput(edit, before, rangeEnd);
       return true;
     default:

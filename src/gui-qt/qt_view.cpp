@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -485,6 +486,13 @@ bool TQtView::eventFilter(QObject* watched, QEvent* event) {
       }
       if (event->type() == QEvent::KeyPress) {
         return EditKey(line, edit, static_cast<QKeyEvent*>(event));
+      }
+      // Leaving the edit ends the typing into it; opening its context menu does not
+      // (the technician goes on editing), nor does a refresh or the closing window.
+      if (event->type() == QEvent::FocusOut && !refreshing_ && !closing_ &&
+          static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+        edit->UserFinishEditing();
+        AfterEvent();
       }
       break;
     }

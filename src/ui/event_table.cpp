@@ -46,6 +46,9 @@ TNotifyEvent* NotifyEventSlot(TComponent* component, TEventKind event) {
       return nullptr;
     case TEventKind::OnKeyPress:
       return nullptr;
+    case TEventKind::OnEditingDone:
+      if (auto* edit = As<TEdit>(component, TComponentKind::Edit)) return &edit->OnEditingDone;
+      return nullptr;
   }
   return nullptr;
 }
@@ -61,7 +64,7 @@ TComponent* EventSource(TForm& form, std::string_view name) {
 }
 
 std::string EventRowText(std::string_view component, TEventKind event) {
-  static constexpr const char* kNames[] = {"OnClick", "OnChange", "OnShow",
-                                           "OnClose", "OnTimer",  "OnKeyPress"};
+  static constexpr const char* kNames[] = {"OnClick", "OnChange",   "OnShow",       "OnClose",
+                                           "OnTimer", "OnKeyPress", "OnEditingDone"};
   return std::string(component) + "." + kNames[static_cast<int>(event)];
 }

@@ -1,5 +1,8 @@
 #include "ui/form_desc.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "controls/controls.h"
 
 namespace formdesc {
@@ -24,6 +27,16 @@ template <> constexpr TComponentKind KindOf<TMainMenu>() { return TComponentKind
 template <> constexpr TComponentKind KindOf<TOpenDialog>() { return TComponentKind::OpenDialog; }
 template <> constexpr TComponentKind KindOf<TSaveDialog>() { return TComponentKind::SaveDialog; }
 
+// A steps row belongs to the scroll bar row just before it.
+void SetBarSteps(std::vector<Row>& rows, std::string_view name, int small, int large) {
+  if (rows.empty() || rows.back().name != name || rows.back().kind != TComponentKind::ScrollBar) {
+    throw std::logic_error("KAVO_BAR_STEPS(" + std::string(name) +
+                           ") does not follow the row of that scroll bar");
+  }
+  rows.back().smallChange = small;
+  rows.back().largeChange = large;
+}
+
 std::vector<Row> BuildRows() {
   std::vector<Row> rows;
 #define KAVO_CONTROL(Kind, Name, Parent, L, T, W, H, Caption, Flags, MaxL, Min, Max, Hint) \
@@ -38,8 +51,10 @@ std::vector<Row> BuildRows() {
 #define KAVO_FILEDIALOG(Kind, Name, Title, Filter, Ext, FileName, Flags)                       \
   rows.push_back(Row{KindOf<Kind>(), #Name, "FormMain", 0, 0, 0, 0, Title, Flags, 0, 0, 0, "",  \
                      "", Filter, Ext, FileName, 0});
+#define KAVO_BAR_STEPS(Name, Small, Large) SetBarSteps(rows, #Name, Small, Large);
   using namespace formdesc;
 #include "ui/form_main_layout.inc"
+#undef KAVO_BAR_STEPS
 #undef KAVO_CONTROL
 #undef KAVO_MENU
 #undef KAVO_TIMER

@@ -16,6 +16,9 @@
 //     MaxLength  text limit of edits and rich edits (0 = none)
 //     Min, Max   range of scroll bars (the position starts at Min)
 //     Hint     hint text of the description ("" = none)
+//   KAVO_BAR_STEPS(Name, SmallChange, LargeChange)
+//     follows the row of the scroll bar Name: the step of its arrows and arrow keys, and
+//     of a click into its track (both 1 for a bar without such a row)
 //   KAVO_MENU(Name, Parent, Caption, ShortCut, Flags, GroupIndex)
 //     Parent   MainMenuProgrammer for a top-level menu, otherwise the parent item
 //   KAVO_TIMER(Name, Interval, Flags)
@@ -64,6 +67,7 @@ struct Row {
   // file name (title in caption)
   std::string_view shortCut, filter, defaultExt, fileName;
   int groupIndex;
+  int smallChange = 1, largeChange = 1;  // scroll bars: arrow step and track step
 
   std::string_view Caption() const { return caption ? std::string_view(caption) : name; }
 };

@@ -49,6 +49,8 @@ void ApplyControlRow(TControl* control, const Row& row) {
     case TComponentKind::ScrollBar: {
       auto* bar = static_cast<TScrollBar*>(control);
       bar->SetParams(row.min, row.min, row.max);
+      bar->SetSmallChange(row.smallChange);
+      bar->SetLargeChange(row.largeChange);
       bar->SetScrollKind((row.flags & Vertical) ? TScrollBarKind::sbVertical
                                                 : TScrollBarKind::sbHorizontal);
       break;
@@ -155,7 +157,9 @@ void BuildMainControls(TForm& form, TMainControls& controls) {
 #define KAVO_MENU(Name, ...) controls.Name = MakeMenuItem(owner, rows[i++]);
 #define KAVO_TIMER(Name, ...) controls.Name = MakeTimer(owner, rows[i++]);
 #define KAVO_FILEDIALOG(Kind, Name, ...) controls.Name = MakeFileDialog<Kind>(owner, rows[i++]);
+#define KAVO_BAR_STEPS(...)
 #include "ui/form_main_layout.inc"
+#undef KAVO_BAR_STEPS
 #undef KAVO_CONTROL
 #undef KAVO_MENU
 #undef KAVO_TIMER

@@ -10,7 +10,9 @@ struct TMainControls {
 #define KAVO_MENU(Name, ...) TMenuItem* Name = nullptr;
 #define KAVO_TIMER(Name, ...) TTimer* Name = nullptr;
 #define KAVO_FILEDIALOG(Kind, Name, ...) Kind* Name = nullptr;
+#define KAVO_BAR_STEPS(...)
 #include "ui/form_main_layout.inc"
+#undef KAVO_BAR_STEPS
 #undef KAVO_CONTROL
 #undef KAVO_MENU
 #undef KAVO_TIMER

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/controls.h"
@@ -225,6 +227,45 @@ TEST(Characters, CountOffsetAndInvalidBytes) {
   Utf8Append(out, U'\x20AC');
   Utf8Append(out, 0x110000);
   EXPECT_EQ(out, "\xE2\x82\xAC\xEF\xBF\xBD");
+}
+
+// Typing() tells the change handler whether the technician typed the change; a text set
+// by program, even from inside that handler, is no typing.
+TEST_F(EditFixture, TypingIsTrueOnlyWhileTheTechniciansChangeIsHandled) {
+  std::vector<std::pair<std::string, bool>> changes;
+  edit->OnChange = [&](TComponent*) {
+    changes.emplace_back(edit->Text(), edit->Typing());
+    if (edit->Text() == "123") edit->SetText("99");  // a rewrite by the handler
+  };
+  ASSERT_TRUE(edit->UserTypeChar(U'1'));
+  ASSERT_TRUE(edit->UserReplace(1, 0, "2"));
+  EXPECT_FALSE(edit->Typing());
+  edit->SetText("12");  // same text: nothing runs
+  ASSERT_TRUE(edit->UserSetText("123"));
+  edit->SetText("5");
+  EXPECT_EQ(changes, (std::vector<std::pair<std::string, bool>>{
+                         {"1", true}, {"12", true}, {"123", true}, {"99", false}, {"5", false}}));
+  // Restored after a handler that throws.
+  edit->OnChange = [](TComponent*) { throw std::runtime_error("handler"); };
+  EXPECT_THROW(edit->UserTypeChar(U'7'), std::runtime_error);
+  EXPECT_FALSE(edit->Typing());
+}
+
+TEST_F(EditFixture, FinishingRunsOnEditingDoneOnlyForAUsableWritableEdit) {
+  int done = 0;
+  edit->OnEditingDone = [&](TComponent* sender) {
+    EXPECT_EQ(sender, edit);
+    ++done;
+  };
+  edit->UserFinishEditing();  // also with the text unchanged
+  EXPECT_EQ(done, 1);
+  edit->SetReadOnly(true);
+  edit->UserFinishEditing();
+  edit->SetReadOnly(false);
+  edit->SetEnabled(false);
+  edit->UserFinishEditing();
+  EXPECT_EQ(done, 1);
+  EXPECT_TRUE(seen.empty()) << "finishing changes no text";
 }
 
 }  // namespace

@@ -115,6 +115,46 @@ TEST_F(ScrollBarFixture, UserScrollClampsAndNeedsAUsableBar) {
   EXPECT_EQ(seen, (std::vector<int>{3, 7}));
 }
 
+// The technician's positions land on the bar's steps: Min plus a multiple of SmallChange,
+// the nearest one; Max is reachable even off the steps. A position that lands where the
+// bar already is runs nothing.
+TEST_F(ScrollBarFixture, UserScrollLandsOnTheSteps) {
+  const struct {
+    const char* what;
+    int min, max, step, start, target, position;
+  } cases[] = {
+      {"one step up", 25, 1280, 5, 25, 30, 30},
+      {"a step of one is any position", 20, 85, 1, 20, 41, 41},
+      {"just above a step falls back onto it", 25, 1280, 5, 25, 27, 25},
+      {"past the middle goes to the next step", 25, 1280, 5, 25, 28, 30},
+      {"below a step", 25, 1280, 5, 100, 98, 100},
+      {"even seconds", 20, 254, 2, 20, 21, 22},
+      {"even seconds, down", 20, 254, 2, 100, 99, 100},
+      {"tens", 60, 300, 10, 60, 74, 70},
+      {"above the range", 25, 1280, 5, 25, 5000, 1280},
+      {"below the range", 60, 300, 10, 300, -7, 60},
+      {"max off the steps", 0, 10, 3, 0, 10, 10},
+      {"near max off the steps", 0, 10, 3, 0, 8, 9},
+      {"between the last step and max", 0, 10, 3, 0, 11, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    bar->OnChange = nullptr;
+    bar->SetParams(c.start, c.min, c.max);
+    bar->SetSmallChange(c.step);
+    SetUp();
+    seen.clear();
+    EXPECT_EQ(bar->UserScroll(c.target), c.position != c.start);
+    EXPECT_EQ(bar->Position(), c.position);
+    EXPECT_EQ(seen, c.position != c.start ? std::vector<int>{c.position} : std::vector<int>{});
+  }
+  // A program sets any position; the steps bound only the technician.
+  bar->SetParams(25, 25, 1280);
+  bar->SetSmallChange(5);
+  bar->SetPosition(27);
+  EXPECT_EQ(bar->Position(), 27);
+}
+
 TEST_F(ScrollBarFixture, EditAndBarSettleAfterOneExchange) {
   // The editors mirror a bar into an edit and back; setting the same value runs nothing.
   auto* edit = new TEdit(&form, "EditBusyTimer", &form);

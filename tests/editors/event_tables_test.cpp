@@ -96,7 +96,8 @@ TEST(EventTables, TheWindowWiresExactlyTheRowsOfItsFeatures) {
   std::size_t wired = 0;
   for (TComponent* component : components) {
     for (TEventKind event : {TEventKind::OnClick, TEventKind::OnChange, TEventKind::OnShow,
-                             TEventKind::OnClose, TEventKind::OnTimer, TEventKind::OnKeyPress}) {
+                             TEventKind::OnClose, TEventKind::OnTimer, TEventKind::OnKeyPress,
+                             TEventKind::OnEditingDone}) {
       bool hasHandler = false;
       if (event == TEventKind::OnKeyPress) {
         const TKeyPressEvent* slot = KeyEventSlot(component);

@@ -317,6 +317,90 @@ TEST_F(MainWindowTest, AScrollBarAndItsEditFollowEachOther) {
   EXPECT_EQ(bar->value(), 3);
 }
 
+// The busy timer through the window: the bar's arrow moves it by its step of 5 and
+// marks the write, a drag that ends where the value was marks nothing, and what is
+// typed into the edit stays as typed until Enter (or leaving the edit) clamps it and
+// moves the bar. A screenshot after the arrow click is saved for review.
+TEST_F(MainWindowTest, BusyTimerArrowStepsAndTypingWaitsForTheEnd) {
+  ClickEasy();
+  view->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+  // The group shows once the dialogue knows the handset; a read fills the timer.
+  form->GroupBoxBusyHandling->SetVisible(true);
+  form->GroupBoxShocksMorvan->SetVisible(true);
+  form->TabSheetMORVAN->SetEnabled(true);
+  form->EditBusyTimer->SetText("640");
+  form->ButtonBusyNo_W->SetEnabled(false);
+  Tabs()->setCurrentIndex(TabIndex("TabSheetMORVAN"));
+  view->Refresh();
+  ProcessEvents();
+  auto* bar = qobject_cast<QScrollBar*>(view->WidgetOf("ScrollBarBusyTimer"));
+  auto* edit = qobject_cast<QLineEdit*>(view->WidgetOf("EditBusyTimer"));
+  auto* write = qobject_cast<QPushButton*>(view->WidgetOf("ButtonBusyNo_W"));
+  ASSERT_TRUE(bar && edit && write);
+  ASSERT_TRUE(bar->isVisible() && bar->isEnabled());
+  EXPECT_EQ(bar->singleStep(), 5);
+  ASSERT_EQ(bar->value(), 640);
+  EXPECT_FALSE(write->isEnabled());
+
+  // The arrow at the right end of the bar.
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 4, bar->height() / 2));
+  ProcessEvents();
+  EXPECT_EQ(form->ScrollBarBusyTimer->Position(), 645);
+  EXPECT_EQ(bar->value(), 645);
+  EXPECT_EQ(edit->text(), QStringLiteral("645"));
+  EXPECT_TRUE(write->isEnabled());
+  const QString folder = QString::fromStdString(ScreenshotFolder());
+  ASSERT_TRUE(QDir().mkpath(folder));
+  EXPECT_TRUE(view->grab().save(folder + "/busy_timer_arrow.png"));
+
+  // A drag off the steps comes back to the nearest one; back where it was, no mark.
+  form->ButtonBusyNo_W->SetEnabled(false);
+  view->Refresh();
+  bar->setValue(647);
+  ProcessEvents();
+  EXPECT_EQ(form->ScrollBarBusyTimer->Position(), 645);
+  EXPECT_EQ(bar->value(), 645);
+  EXPECT_FALSE(write->isEnabled());
+
+  // Typing: "100" stays "100" key by key; Enter clamps and moves the bar.
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClicks(edit, QStringLiteral("100"));
+  ProcessEvents();
+  EXPECT_EQ(edit->text(), QStringLiteral("100"));
+  EXPECT_EQ(form->EditBusyTimer->Text(), "100");
+  EXPECT_EQ(bar->value(), 645) << "the bar waits for the end of the typing";
+  QTest::keyClick(edit, Qt::Key_Return);
+  ProcessEvents();
+  EXPECT_EQ(form->ScrollBarBusyTimer->Position(), 100);
+  EXPECT_EQ(bar->value(), 100);
+  EXPECT_EQ(edit->text(), QStringLiteral("100"));
+
+  // The horizontal-position time: "40" stays, and leaving the edit moves the bar.
+  form->CheckBoxHorizontal->SetChecked(true);  // the time editors become usable at 20
+  view->Refresh();
+  ProcessEvents();
+  auto* horizontal = qobject_cast<QLineEdit*>(view->WidgetOf("EditHorizontalSec"));
+  auto* horizontalBar = qobject_cast<QScrollBar*>(view->WidgetOf("ScrollBarHorizontalSec"));
+  ASSERT_TRUE(horizontal && horizontalBar && horizontal->isEnabled());
+  horizontal->setFocus();
+  ProcessEvents();
+  ASSERT_TRUE(horizontal->hasFocus());
+  horizontal->selectAll();
+  QTest::keyClicks(horizontal, QStringLiteral("40"));
+  ProcessEvents();
+  EXPECT_EQ(horizontal->text(), QStringLiteral("40"));
+  EXPECT_EQ(form->ScrollBarHorizontalSec->Position(), 20);
+  QTest::mouseClick(edit, Qt::LeftButton);  // the focus goes to the busy timer
+  ProcessEvents();
+  EXPECT_TRUE(edit->hasFocus());
+  EXPECT_EQ(form->ScrollBarHorizontalSec->Position(), 40);
+  EXPECT_EQ(horizontalBar->value(), 40);
+  EXPECT_EQ(horizontal->text(), QStringLiteral("40"));
+  EXPECT_EQ(form->ScrollBarBusyTimer->Position(), 100) << "entering an edit changes nothing";
+}
+
 TEST_F(MainWindowTest, LanguageSwitchChangesTheCaptions) {
   struct Shown {
     QString title, datei, sprache, portTab, refresh;
