@@ -126,8 +126,18 @@ void TConnection::ComboBoxComPortChange(TComponent*) {
   c_.ButtonProgrammerRes->SetEnabled(true);
 }
 
+namespace {
+
+// A handset that has been identified and not yet told goodbye: it gets "c 4" when the
+// technician releases the button, closes the window or quits.
+bool HandsetConnected(TLinkState link) {
+  return link == TLinkState::Ready || link == TLinkState::AwaitingAnswer;
+}
+
+}  // namespace
+
 void TConnection::Disconnect() {
-  // The technician released the button: say goodbye to the handset.
+  // Say goodbye to the handset; its answer ends the connection.
   state_.LinkState = TLinkState::Closing;
   run_.AnswerHandler = TAnswerHandler::ConnectionEnd;
   link_.SendDirect(command_set::TCommandId::ConnectionEnd);
@@ -135,61 +145,93 @@ void TConnection::Disconnect() {
   c_.SpeedButtonStart->SetLayout(TButtonLayout::blGlyphTop);
 }
 
+void TConnection::StopConnecting() {
+  // The handset has not been identified: nothing to say goodbye to. The port closes
+  // and the button is ready to connect again.
+  CloseLink();
+  c_.SpeedButtonStart->SetCaption(language_.KeptStartCaption());
+  c_.SpeedButtonStart->SetLayout(TButtonLayout::blGlyphTop);
+  shell_.ShowStatus(language_.Text(text_key::labelStatus13), clWindow);
+  c_.CheckBoxEasy->SetEnabled(true);
+  c_.ButtonProgrammerRes->SetEnabled(!state_.MiniMode);
+}
+
+void TConnection::ConnectMini() {
+  shell_.ShowStatus(language_.Text(text_key::labelStatus15), c_.EditStatusBar->Color());
+  c_.SpeedButtonStart->SetCaption(language_.Text(text_key::labelStatus12));
+  state_.LinkState = TLinkState::Waking;
+  run_.RetriesLeft = TDialogueRun::kRetries;
+  c_.TimerTick->SetEnabled(true);
+  run_.AnswerHandler = TAnswerHandler::ConnectionStart;
+  c_.CheckBoxEasy->SetEnabled(false);
+  if (c_.CheckBoxEasy->Checked() || c_.PageControlMain->ActivePage() == c_.TabSheetVyx) {
+    c_.PageControlMain->SetActivePage(c_.PageControlMain->ActivePage() == c_.TabSheetPC_COM
+                                          ? c_.TabSheetSubscription
+                                          : c_.TabSheetVyx);
+  }
+  c_.ButtonProgrammerRes->SetEnabled(false);
+}
+
+void TConnection::ConnectNormal() {
+  // NORMAL mode: the cradle is woken by the program, not by typing.
+  if (!link_.OpenPort()) {
+    PortOpenFailed(*link_.Failure());
+    return;
+  }
+  clock_.Wait(kPortSettleMs);
+  state_.LinkState = TLinkState::Identifying;
+  run_.AnswerHandler = TAnswerHandler::ConnectionStart;
+  link_.SendDirect(command_set::TCommandId::CradleReset);
+  c_.SpeedButtonStart->SetLayout(TButtonLayout::blGlyphBottom);
+  c_.ButtonProgrammerRes->SetEnabled(false);
+}
+
 void TConnection::SpeedButtonStartClick(TComponent*) {
+  // After every click the button is down exactly while a connection is wanted or
+  // alive, so the next click always does something.
   run_.TickCounter = 0;
-  const bool down = c_.SpeedButtonStart->Down();
-  if (state_.MiniMode) {
-    if (down && state_.LinkState == TLinkState::Disconnected) {
-      shell_.ShowStatus(language_.Text(text_key::labelStatus15), c_.EditStatusBar->Color());
-      c_.SpeedButtonStart->SetCaption(language_.Text(text_key::labelStatus12));
-      state_.LinkState = TLinkState::Waking;
-      run_.RetriesLeft = TDialogueRun::kRetries;
-      c_.TimerTick->SetEnabled(true);
-      run_.AnswerHandler = TAnswerHandler::ConnectionStart;
-      c_.CheckBoxEasy->SetEnabled(false);
-      if (c_.CheckBoxEasy->Checked() || c_.PageControlMain->ActivePage() == c_.TabSheetVyx) {
-        c_.PageControlMain->SetActivePage(c_.PageControlMain->ActivePage() == c_.TabSheetPC_COM
-                                              ? c_.TabSheetSubscription
-                                              : c_.TabSheetVyx);
+  const TLinkState link = state_.LinkState;
+  if (c_.SpeedButtonStart->Down()) {
+    if (link == TLinkState::Closing) {
+      // Pressed again before the handset answered the goodbye: the goodbye is out,
+      // so close now and connect afresh.
+      CloseLink();
+    } else if (link == TLinkState::Identifying && !state_.MiniMode) {
+      // NORMAL mode: ask the cradle once more for the handset.
+      link_.ClosePort();
+      clock_.Wait(kReopenMs);
+      if (!link_.OpenPort()) {
+        PortOpenFailed(*link_.Failure());
+        return;
       }
-    } else if (!down && state_.LinkState == TLinkState::Ready) {
-      if (layouts_.PendingChangesGuard()) return;
-      Disconnect();
-    } else {
+      clock_.Wait(kPortSettleMs);
+      link_.SendDirect(command_set::TCommandId::IdentificationRequest);
+      shell_.ShowStatus(language_.Text(text_key::labelStatus11), c_.EditStatusBar->Color());
+      run_.AnswerHandler = TAnswerHandler::ConnectionStart;
       return;
     }
-    c_.ButtonProgrammerRes->SetEnabled(false);
+    if (state_.LinkState != TLinkState::Disconnected) return;  // already under way
+    if (state_.MiniMode) {
+      ConnectMini();
+    } else {
+      ConnectNormal();
+    }
     return;
   }
 
-  // NORMAL mode: the cradle is woken by the program, not by typing.
-  if (down && state_.LinkState == TLinkState::Disconnected) {
-    if (!link_.OpenPort()) {
-      PortOpenFailed(*link_.Failure());
+  // Released.
+  if (HandsetConnected(link)) {
+    if (layouts_.PendingChangesGuard()) {
+      // The technician stays connected: the button shows it.
+      c_.SpeedButtonStart->SetDown(true);
       return;
     }
-    clock_.Wait(kPortSettleMs);
-    state_.LinkState = TLinkState::Identifying;
-    run_.AnswerHandler = TAnswerHandler::ConnectionStart;
-    link_.SendDirect(command_set::TCommandId::CradleReset);
-    c_.SpeedButtonStart->SetLayout(TButtonLayout::blGlyphBottom);
-    c_.ButtonProgrammerRes->SetEnabled(false);
-  } else if (down && state_.LinkState == TLinkState::Identifying) {
-    link_.ClosePort();
-    clock_.Wait(kReopenMs);
-    if (!link_.OpenPort()) {
-      PortOpenFailed(*link_.Failure());
-      return;
-    }
-    clock_.Wait(kPortSettleMs);
-    link_.SendDirect(command_set::TCommandId::IdentificationRequest);
-    shell_.ShowStatus(language_.Text(text_key::labelStatus11), c_.EditStatusBar->Color());
-    run_.AnswerHandler = TAnswerHandler::ConnectionStart;
-  } else if (!down && state_.LinkState == TLinkState::Ready) {
-    if (layouts_.PendingChangesGuard()) return;
     Disconnect();
-    c_.ButtonProgrammerRes->SetEnabled(true);
+    c_.ButtonProgrammerRes->SetEnabled(!state_.MiniMode);
+  } else if (link == TLinkState::Waking || link == TLinkState::Identifying) {
+    StopConnecting();
   }
+  // Disconnected, or the goodbye already under way: the button up shows it.
 }
 
 void TConnection::ButtonProgrammerResClick(TComponent*) {
@@ -202,7 +244,9 @@ void TConnection::ButtonProgrammerResClick(TComponent*) {
 }
 
 void TConnection::ButtonCloseClick(TComponent*) {
-  if (c_.SpeedButtonStart->Down() && state_.LinkState == TLinkState::Ready) {
+  // A connected handset is told goodbye whatever the button shows, also in the middle
+  // of a run (the answer awaited is then left unread).
+  if (HandsetConnected(state_.LinkState)) {
     Disconnect();
     clock_.Wait(kGoodbyeMs);  // the handset's goodbye is not read: the window is going
   }
@@ -246,6 +290,14 @@ void TConnection::CloseLink() {
 
 void TConnection::Reconnect() {
   CloseLink();
+  if (!c_.SpeedButtonStart->Down()) {
+    // No connection is wanted (the goodbye went unanswered): the button is ready to
+    // connect again; the status line keeps saying why the link ended.
+    c_.SpeedButtonStart->SetCaption(language_.KeptStartCaption());
+    c_.SpeedButtonStart->SetLayout(TButtonLayout::blGlyphTop);
+    c_.CheckBoxEasy->SetEnabled(true);
+    return;
+  }
   c_.SpeedButtonStart->SetCaption(language_.Text(text_key::labelStatus5));
   SpeedButtonStartClick(c_.SpeedButtonStart);
 }

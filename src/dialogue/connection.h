@@ -29,7 +29,8 @@ public:
   /// cradle's port as soon as it appears and then stops the timer.
   void TimerPortSearch();
   /// Reconnects after the dialogue gave up on the handset: the port is closed, the link
-  /// Disconnected; with the start button still down the connection starts again.
+  /// Disconnected; with the start button still down the connection starts again, with
+  /// the button up it is ready to connect.
   void Reconnect();
   /// Closes the port and waits for it to settle; the link is Disconnected with no
   /// answer awaited and no run.
@@ -57,7 +58,12 @@ private:
   /// Fills the port list; returns whether a cradle's port was selected.
   bool SearchPorts(bool fromTimer);
   void AdjustPagesToVariant();
+  /// Says goodbye ("c 4") to a connected handset: Closing until it answers.
   void Disconnect();
+  /// Ends waking or identifying: the port closes, the link is Disconnected.
+  void StopConnecting();
+  void ConnectMini();
+  void ConnectNormal();
 
   TForm& form_;
   TMainControls& c_;

@@ -620,24 +620,6 @@ TEST_F(MainWindowTest, SavesAScreenshotOfEveryPage) {
 
 // ---- Dialogs ----
 
-// Runs action on the next modal dialog that appears (polls; generous limit).
-void OnNextModal(std::function<void(QWidget*)> action) {
-  auto* poll = new QTimer;
-  auto tries = std::make_shared<int>(0);
-  QObject::connect(poll, &QTimer::timeout, [poll, tries, action] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal->isVisible()) {
-      poll->stop();
-      poll->deleteLater();
-      action(modal);
-    } else if (++*tries > 2000) {
-      poll->stop();
-      poll->deleteLater();
-    }
-  });
-  poll->start(5);
-}
-
 TEST_F(MainWindowTest, PendingChangesQuestionOffersOkAndCancel) {
   struct Case {
     QMessageBox::StandardButton press;
@@ -665,6 +647,7 @@ TEST_F(MainWindowTest, PendingChangesQuestionOffersOkAndCancel) {
 TEST_F(MainWindowTest, SaveDialogHasFilterExtensionNameAndOverwriteQuestion) {
   const QString folder = QDir::tempPath() + "/kavo_gui_save_" + QString::number(QCoreApplication::applicationPid());
   ASSERT_TRUE(QDir().mkpath(folder));
+  const QString previous = QDir::currentPath();
   QDir::setCurrent(folder);
   {
     QFile existing(folder + "/existing.xml");
@@ -703,6 +686,7 @@ TEST_F(MainWindowTest, SaveDialogHasFilterExtensionNameAndOverwriteQuestion) {
   EXPECT_TRUE(proposed.endsWith(QStringLiteral("/config_0000000.xml"))) << proposed.toStdString();
   EXPECT_TRUE(question.contains(QStringLiteral("existing.xml"))) << question.toStdString();
   EXPECT_EQ(save.FileName(), (folder + "/fresh.xml").toStdString());
+  QDir::setCurrent(previous);  // the later tests work in folders of their own
   QDir(folder).removeRecursively();
 }
 

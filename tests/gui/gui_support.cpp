@@ -2,6 +2,10 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
 
 QApplication& TestApplication() {
   static int argc = 1;
@@ -22,3 +26,21 @@ void ProcessEvents() {
 }
 
 std::string ScreenshotFolder() { return std::string(KAVO_BINARY_DIR) + "/screenshots"; }
+
+QPointer<QTimer> OnNextModal(std::function<void(QWidget*)> action) {
+  auto* poll = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(poll, &QTimer::timeout, [poll, tries, action] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible()) {
+      poll->stop();
+      poll->deleteLater();
+      action(modal);
+    } else if (++*tries > 2000) {
+      poll->stop();
+      poll->deleteLater();
+    }
+  });
+  poll->start(5);
+  return poll;
+}

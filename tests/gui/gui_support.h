@@ -3,9 +3,14 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QString>
 
+#include <functional>
 #include <string>
+
+class QWidget;
 
 /// The application object; created on first use.
 QApplication& TestApplication();
@@ -15,3 +20,7 @@ void ProcessEvents();
 
 /// Folder of the screenshots: <build>/screenshots.
 std::string ScreenshotFolder();
+
+/// Runs action on the next modal dialog that appears (polls; generous limit). The
+/// poll is returned so that a test that may see no dialog can stop it.
+QPointer<QTimer> OnNextModal(std::function<void(QWidget*)> action);
