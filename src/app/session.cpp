@@ -29,7 +29,7 @@ std::vector<std::string> ElementNames(bool vyxLayout, bool withFeaturePack) {
     if (std::holds_alternative<std::monostate>(ControlOf(element, vyxLayout))) continue;
     // Write all does not write it, and read all does not read it back: it is never
     // counted as verified.
-    if (IsNotWrittenByWriteAll(element.name)) continue;
+    if (element.ownButtonOnly) continue;
     const bool featurePack = std::string(element.name) == "feature_package";
     if (element.inTemplate || (withFeaturePack && featurePack)) names.push_back(element.name);
   }
@@ -64,8 +64,6 @@ const char* SessionPhaseName(TSessionPhase phase) {
   }
   return "?";
 }
-
-bool IsNotWrittenByWriteAll(std::string_view element) { return element == "pcnummer"; }
 
 std::vector<std::string> TemplateElementNames(bool vyxLayout) {
   return ElementNames(vyxLayout, false);
@@ -274,8 +272,15 @@ TSessionResult TProgrammingSession::ReadAll() {
 TSessionResult TProgrammingSession::WritePending() {
   message_.clear();
   if (!Idle()) return Fail(TSessionResult::UsageError, "no handset is connected and idle");
+  replaced_.clear();
+  const std::size_t before = form_->Run().Replaced.size();
   form_->ButtonAll_W->Click();
-  return RunToIdle(TSessionPhase::Writing);
+  const TSessionResult result = RunToIdle(TSessionPhase::Writing);
+  const std::vector<held_values::TReplaced>& replaced = form_->Run().Replaced;
+  for (std::size_t i = before; i < replaced.size(); ++i) {
+    replaced_.push_back(held_values::Sentence(replaced[i]));
+  }
+  return result;
 }
 
 std::map<std::string, std::string> TProgrammingSession::ElementValues(

@@ -82,9 +82,6 @@ struct TSessionSettings {
   std::chrono::milliseconds runTimeout{30000};
 };
 
-/// The configuration elements that write all does not write (and read all does not read
-/// back): the PC number, written only by its own button.
-bool IsNotWrittenByWriteAll(std::string_view element);
 /// The configuration elements the template applies and write all writes, of the layout
 /// in force: the ones a verification compares.
 std::vector<std::string> TemplateElementNames(bool vyxLayout);
@@ -137,6 +134,10 @@ public:
 
   /// Why the last step did not end Ok (in the window's words where it has them).
   const std::string& Message() const { return message_; }
+  /// The held values the last write replaced, because the technician or the file
+  /// changed a setting the editors could not show as the handset held it ("busy timer:
+  /// the handset held 1300 s (FF), now 1280 s").
+  const std::vector<std::string>& Replaced() const { return replaced_; }
   /// The identified handset: serial number as the window shows it (12 digits), its
   /// check character, firmware; empty before an identification.
   std::string SerialText() const;
@@ -172,6 +173,7 @@ private:
   TSessionSettings settings_;
   std::unique_ptr<TFormMain> form_;
   std::string message_;
+  std::vector<std::string> replaced_;
   long ticks_ = 0;
   std::chrono::steady_clock::time_point nextTick_;
 };

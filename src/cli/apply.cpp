@@ -80,12 +80,6 @@ struct TLoopOutcome {
   TSessionResult last = TSessionResult::Ok;  ///< how the loop ended
 };
 
-std::string Joined(const std::vector<std::string>& items) {
-  std::string text;
-  for (const std::string& item : items) text += (text.empty() ? "" : "; ") + item;
-  return text;
-}
-
 TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& output,
                      TReport& report) {
   TLoopOutcome outcome;
@@ -108,6 +102,7 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
     row.time = Now();
     row.backup = BackupPath(options.backupDir, session.ProposedFileName());
     std::vector<std::string> differences;
+    std::string notes;
     result = session.Save(row.backup);
     if (result != TSessionResult::Ok) {
       // No handset is programmed without its backup.
@@ -121,6 +116,9 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
                    : result == TSessionResult::VerifyDifference ? "DIFFERS"
                                                                 : std::string(SessionResultName(result)) +
                                                                       ": " + session.Message();
+      if (result == TSessionResult::Ok || result == TSessionResult::VerifyDifference) {
+        notes = WriteNotes(templateFile, session);
+      }
     }
     row.differences = Joined(differences);
     const double seconds =
@@ -131,7 +129,7 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
     report.Add(row);
     output.Result(row.port + ": " + row.serial + " " + row.check + " " + row.time + " " +
                   row.seconds + " s " + row.result +
-                  (differences.empty() ? "" : ": " + row.differences));
+                  (differences.empty() ? "" : ": " + row.differences) + notes);
     if (result == TSessionResult::Ok || result == TSessionResult::VerifyDifference) {
       ++outcome.programmed;
       if (result == TSessionResult::VerifyDifference) ++outcome.differing;

@@ -6,6 +6,9 @@
 #include "app/program.h"
 #include "app/simulated_handset.h"
 #include "cli/exit_codes.h"
+#include "config/config_elements.h"
+#include "config/config_files.h"
+#include "xml/xml_access.h"
 
 namespace cli {
 
@@ -72,6 +75,29 @@ void Attach(TProgrammingSession& session, TOutput& output, const TOptions& optio
     output.Log(portLabel.empty() ? PortLabel(session) : portLabel, text, markPort);
   };
   session.StopRequested = [] { return StopFlag().load(); };
+}
+
+std::string Joined(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : "; ") + item;
+  return text;
+}
+
+std::string WriteNotes(const std::string& file, const TProgrammingSession& session) {
+  std::vector<std::string> notes;
+  XmlResult parsed;
+  const CXmlNode root = XmlParseFile(file, kConfigRootElement, parsed);
+  if (!parsed.Failed() && !root.IsEmpty()) {
+    for (const TConfigElement& element : kConfigElements) {
+      if (!element.ownButtonOnly) continue;
+      const CXmlNode node = root.Child(element.name);
+      if (node.IsEmpty() || node.Attribute("value").value_or("").empty()) continue;
+      const std::string name = std::string(element.name) == "pcnummer" ? "PC number" : element.name;
+      notes.push_back(name + " not written (only its own button writes it)");
+    }
+  }
+  notes.insert(notes.end(), session.Replaced().begin(), session.Replaced().end());
+  return notes.empty() ? "" : "; " + Joined(notes);
 }
 
 }  // namespace cli

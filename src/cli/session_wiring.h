@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/session.h"
 #include "cli/options.h"
@@ -30,5 +31,13 @@ int Failed(const TProgrammingSession& session, TOutput& output, TSessionResult r
 /// on it and gives the exit code. A failed connection is reported and ends it.
 int WithConnectedSession(const TOptions& options, TOutput& output,
                          const std::function<int(TProgrammingSession&)>& work);
+
+/// Items joined by "; ".
+std::string Joined(const std::vector<std::string>& items);
+/// What a write's result line adds after "written and verified" or "OK": each element
+/// of the file that write all leaves (written by its own button only) as "not written",
+/// and each held value the write replaced. Empty when there is nothing to add; else it
+/// starts with "; ".
+std::string WriteNotes(const std::string& file, const TProgrammingSession& session);
 
 }  // namespace cli

@@ -8,12 +8,6 @@ namespace cli {
 
 namespace {
 
-std::string Joined(const std::vector<std::string>& items) {
-  std::string text;
-  for (const std::string& item : items) text += (text.empty() ? "" : "; ") + item;
-  return text;
-}
-
 const TOptionRow kWriteOptions[] = {
     {"--force", nullptr, TOptionValue::None, nullptr, nullptr,
      [](TOptions& o, const std::string&, std::string&) {
@@ -50,18 +44,15 @@ int RunWrite(const TOptions& options, TOutput& output) {
     }
     std::vector<std::string> differences;
     result = session.WriteAndVerify(WrittenElementNames(options.layout == TLayoutChoice::Vyx), differences);
-    // What the file holds but write all does not write is said, never counted verified.
-    const CXmlNode pcNumber = root.Child("pcnummer");
-    const bool holdsPcNumber =
-        !pcNumber.IsEmpty() && !pcNumber.Attribute("value").value_or("").empty();
-    const std::string notWritten =
-        holdsPcNumber ? "; PC number not written (only its own button writes it)" : "";
+    // What the file holds but write all does not write is said, never counted verified;
+    // so is every held value the write replaced.
+    const std::string notes = WriteNotes(file, session);
     if (result == TSessionResult::Ok) {
       output.Result(label + ": " + session.SerialText() + " " + session.CheckCharacter() +
-                    ": written and verified" + notWritten);
+                    ": written and verified" + notes);
     } else if (result == TSessionResult::VerifyDifference) {
       output.Result(label + ": " + session.SerialText() + " " + session.CheckCharacter() +
-                    ": DIFFERS: " + Joined(differences));
+                    ": DIFFERS: " + Joined(differences) + notes);
     } else {
       output.Error(label + ": " + session.Message());
     }

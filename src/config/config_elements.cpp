@@ -19,6 +19,12 @@ constexpr TConfigElement Secret(const char* name, TConfigControl control) {
   return {name, K::Text, control, control, true, true};
 }
 
+// An element written only by its own write button: the same control in both layouts,
+// in the template.
+constexpr TConfigElement OwnButtonOnly(const char* name, TConfigControl control) {
+  return {name, K::Text, control, control, true, false, true};
+}
+
 }  // namespace
 
 const std::array<TConfigElement, 52> kConfigElements = {{
@@ -67,7 +73,7 @@ const std::array<TConfigElement, 52> kConfigElements = {{
     Each("busynothree", K::Text, &C::EditBusyNoThree, &C::EditBusyNoThreeVyx, true),
     Each("busynofour", K::Text, &C::EditBusyNoFour, &C::EditBusyNoFourVyx, true),
     Both("busytimer", K::Text, &C::EditBusyTimer, true),
-    Both("pcnummer", K::Text, &C::EditPCNummer, true),
+    OwnButtonOnly("pcnummer", &C::EditPCNummer),
     Both("rb_offhook_0", K::Flag, &C::RadioButtonOffHook_0, true),
     Both("rb_offhook_1", K::Flag, &C::RadioButtonOffHook_1, true),
     Both("rb_offhook_2", K::Flag, &C::RadioButtonOffHook_2, true),
@@ -112,6 +118,11 @@ constexpr TLoadStep kLoadSteps[] = {
 }  // namespace
 
 std::span<const TLoadStep> LoadSteps() { return kLoadSteps; }
+
+bool IsWrittenByWriteAll(std::string_view name) {
+  const TConfigElement* element = FindConfigElement(name);
+  return element == nullptr || !element->ownButtonOnly;
+}
 
 bool IsSecretElement(std::string_view name) {
   const TConfigElement* element = FindConfigElement(name);

@@ -38,7 +38,14 @@ struct TConfigElement {
   /// The value is a secret (the access code, the PIN): the file holds it, since a
   /// restore needs it, but no message, report or log shows it.
   bool secret = false;
+  /// Written only by its own write button (the PC number): write all leaves it, read
+  /// all does not read it back, so a write of a file never counts it as verified.
+  bool ownButtonOnly = false;
 };
+
+/// Whether write all writes the element of that name (every element but those written
+/// by their own button only); true for an unknown name.
+bool IsWrittenByWriteAll(std::string_view name);
 
 /// Whether the element of that name holds a secret; false for an unknown name.
 bool IsSecretElement(std::string_view name);

@@ -86,6 +86,17 @@ void TActions::SendWrite(const std::optional<std::string>& command, TCommandId i
   shell_.ShowStatus(language_.Text(text_key::labelNotWritable), clRed);
 }
 
+template <class TToWrite>
+void TActions::SendHeldWrite(TToWrite toWrite, TCommandId id) {
+  const std::size_t before = run_.Replaced.size();
+  const auto reg = toWrite(run_.Replaced);
+  SendWrite(reg ? command_set::Encode(*reg) : std::nullopt, id);
+  if (!reg) run_.Replaced.resize(before);
+  for (std::size_t i = before; i < run_.Replaced.size(); ++i) {
+    trace_.AppendTrace(trace_.Stamp() + ">: " + held_values::Sentence(run_.Replaced[i]) + "\n");
+  }
+}
+
 void TActions::ButtonAc_WClick(TComponent*) {
   SendWrite(command_set::AccessCodeWrite(c_.EditAc->Text(), c_.CheckBoxACFactory->Checked()),
             TCommandId::AccessCodeWrite);
@@ -135,9 +146,12 @@ void TActions::ButtonTK_WClick(TComponent*) {
 }
 void TActions::ButtonShocks_WClick(TComponent*) {
   run_.WriteChain = true;
-  SendWrite(command_set::ShockWrite(c_.CheckBoxShocks1->Checked(),
-                                    c_.ScrollBarShocksSecMorvan->Position()),
-            TCommandId::ShockWrite);
+  SendHeldWrite(
+      [this](auto& replaced) {
+        return held_values::ShockToWrite(run_.Held, c_.CheckBoxShocks1->Checked(),
+                                         c_.ScrollBarShocksSecMorvan->Position(), replaced);
+      },
+      TCommandId::ShockWrite);
 }
 void TActions::ButtonBusyNo_WClick(TComponent*) {
   run_.WriteChain = true;
@@ -176,23 +190,33 @@ void TActions::ButtonGroupRing_WClick(TComponent*) {
 }
 
 void TActions::SendTramvekoDtmfWrite() {
-  SendWrite(command_set::TramvekoDtmfWrite(c_.ScrollBarTK_DTMF_On->Position(),
-                                           c_.ScrollBarTK_DTMF_Off->Position(),
-                                           c_.ScrollBarTK_DTMF_Vol->Position()),
-            TCommandId::TramvekoDtmfWrite);
+  SendHeldWrite(
+      [this](auto& replaced) {
+        return held_values::DtmfToWrite(run_.Held, c_.ScrollBarTK_DTMF_On->Position(),
+                                        c_.ScrollBarTK_DTMF_Off->Position(),
+                                        c_.ScrollBarTK_DTMF_Vol->Position(), replaced);
+      },
+      TCommandId::TramvekoDtmfWrite);
 }
 void TActions::SendSensorWrite(int sensorMask) {
-  SendWrite(command_set::SensorWrite(c_.ScrollBarPreAlarm->Position(),
-                                     c_.ScrollBarHorizontalSec->Position(), sensorMask),
-            TCommandId::SensorWrite);
+  SendHeldWrite(
+      [this, sensorMask](auto& replaced) {
+        return held_values::SensorsToWrite(run_.Held, c_.ScrollBarPreAlarm->Position(),
+                                           c_.ScrollBarHorizontalSec->Position(), sensorMask,
+                                           replaced);
+      },
+      TCommandId::SensorWrite);
 }
 void TActions::SendBusyNumberWrite(int index, const std::string& number) {
   SendWrite(command_set::BusyNumberWrite(index, number), TCommandId::BusyNumberWrite);
 }
 void TActions::SendBusyHandlingWrite() {
-  SendWrite(command_set::BusyHandlingWrite(c_.CheckBoxConfirmation->Checked(),
-                                           c_.ScrollBarBusyTimer->Position()),
-            TCommandId::BusyHandlingWrite);
+  SendHeldWrite(
+      [this](auto& replaced) {
+        return held_values::BusyHandlingToWrite(run_.Held, c_.CheckBoxConfirmation->Checked(),
+                                                c_.ScrollBarBusyTimer->Position(), replaced);
+      },
+      TCommandId::BusyHandlingWrite);
 }
 
 // ---- Runs. ----

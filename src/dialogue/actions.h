@@ -99,6 +99,11 @@ private:
   /// nothing and keeps the write marker, and the status line says so (at the end of a
   /// write-all run, which goes on with the other marked values).
   void SendWrite(const std::optional<std::string>& command, command_set::TCommandId id);
+  /// The write of a register whose held fields are kept: `toWrite` gives the register
+  /// from the editors and the held values, adding each held value it replaces to the
+  /// list it is given; those are traced.
+  template <class TToWrite>
+  void SendHeldWrite(TToWrite toWrite, command_set::TCommandId id);
   void FactoryReset(command_set::TCommandId reset);
 
   /// The marked writes of the running write-all run whose values could not be sent.

@@ -216,6 +216,9 @@ bool TAnswers::SerialNumber(const TAnswerLine& line) {
 }
 
 void TAnswers::Identify(std::int32_t serial) {
+  // What a handset holds is learned anew at each identification: the read-all run that
+  // follows fills it again, even for the same handset put back.
+  run_.ForgetHeld();
   if (serial == state_.IdentifiedSerialNumber) {
     // The same handset again: its settings in the editors stay.
     const bool vyx = state_.VyxLayout;
@@ -368,9 +371,8 @@ bool TAnswers::BusyHandling(const TAnswerLine& line) {
   run_.WriteChain = false;
   const auto busyHandling = command_set::Decode<command_set::TBusyHandlingRegister>(line);
   if (!busyHandling) return false;
-  const std::int32_t steps = busyHandling->steps;
-  const int position = steps > 251 ? 1280 : steps * 5 + 25;
-  c_.ScrollBarBusyTimer->SetPosition(position);
+  run_.Held.busyHandling = *busyHandling;
+  c_.ScrollBarBusyTimer->SetPosition(held_values::BusyTimerShown(busyHandling->steps));
   c_.EditBusyTimer->SetText(Format("%li", c_.ScrollBarBusyTimer->Position()));
   if (!c_.ScrollBarBusyTimer->Enabled()) c_.ScrollBarBusyTimer->SetEnabled(true);
   c_.CheckBoxConfirmation->SetChecked(busyHandling->confirmation);

@@ -99,10 +99,8 @@ bool TAnswers::TramvekoDtmf(const TAnswerLine& line) {
   if (!dtmf) return false;
   c_.EditTK_DTMF_On->SetText(Format("%3ld", dtmf->pulse * 10L));
   c_.EditTK_DTMF_Off->SetText(Format("%3ld", dtmf->pause * 10L));
-  int volume = dtmf->volume;
-  if (volume <= 0) volume = 4;  // 0 (or none) is the handset's default
-  if (volume > 7) volume = 7;
-  c_.EditTK_DTMF_Vol->SetText(Format("%1ld", volume));
+  run_.Held.dtmf = *dtmf;
+  c_.EditTK_DTMF_Vol->SetText(Format("%1ld", held_values::DtmfVolumeShown(dtmf->volume)));
   DisableRW(c_.ButtonTK_R, c_.ButtonTK_W);
   ContinueReadAll();
   ContinueWriteAll();
@@ -111,15 +109,16 @@ bool TAnswers::TramvekoDtmf(const TAnswerLine& line) {
 
 bool TAnswers::Shocks(const TAnswerLine& line) {
   if (const auto shock = command_set::Decode<command_set::TShockRegister>(line)) {
-    const std::int32_t time = shock->time;
+    run_.Held.shock = *shock;
     TScrollBar* bar = c_.ScrollBarShocksSecMorvan;
-    bar->SetPosition(time < 10 || time > 127 ? bar->Min() : time * 2);
+    bar->SetPosition(held_values::ShockTimeShown(shock->time));
     c_.EditShocksSecMorvan->SetText(Format("%li", bar->Position()));
     if (run_.WriteChain) {
       int mask = 0;
       if (c_.CheckBoxShocks1->Checked()) {
         mask = 8;
-      } else if (shock->sensor1) {
+      } else if (shock->sensor1 && !run_.Held.sensors) {
+        // Nothing read of the sensors to keep: shock mode 1 written on follows the flag.
         c_.CheckBoxShocks1->SetChecked(true);
         mask = 8;
       } else {
@@ -150,16 +149,15 @@ bool TAnswers::Sensors(const TAnswerLine& line) {
   run_.WriteChain = false;
   const auto sensors = command_set::Decode<command_set::TSensorRegister>(line);
   if (!sensors) return false;
-  c_.ScrollBarPreAlarm->SetPosition(sensors->preAlarm & ~1);
-  const int horizontal = sensors->horizontalByte / 3;
-  c_.ScrollBarHorizontalSec->SetPosition(horizontal > 85 ? c_.ScrollBarHorizontalSec->Min()
-                                                         : horizontal);
+  run_.Held.sensors = *sensors;
+  c_.ScrollBarPreAlarm->SetPosition(held_values::PreAlarmShown(sensors->preAlarm));
+  c_.ScrollBarHorizontalSec->SetPosition(held_values::HorizontalTimeShown(sensors->horizontalByte));
   // A bar that already stood at the value read moves not, and its edit would keep what
   // it showed (nothing, in a fresh window): the edits show the value read either way,
   // so that the window and a saved file hold every value the handset gave.
   c_.EditPreAlarm->SetText(std::to_string(c_.ScrollBarPreAlarm->Position()));
   c_.EditHorizontalSec->SetText(std::to_string(c_.ScrollBarHorizontalSec->Position()));
-  const std::int32_t mask = sensors->mask;
+  const std::int32_t mask = held_values::SensorMaskShown(sensors->mask);
   for (TCheckBox* box : {c_.CheckBoxShocks1, c_.CheckBoxShocks2, c_.CheckBoxHorizontal,
                          c_.CheckBoxAccelerometer}) {
     box->SetChecked(false);

@@ -1,9 +1,9 @@
 #include "dialogue/connection.h"
 
 #include <cctype>
-#include <initializer_list>
 #include <string_view>
 
+#include "dialogue/answer_text.h"
 #include "serial/port_list.h"
 #include "ui/text_keys.h"
 #include "xml/xml_access.h"
@@ -20,19 +20,6 @@ constexpr unsigned kPortSettleMs = 200;
 constexpr unsigned kReopenMs = 500;
 constexpr unsigned kGoodbyeMs = 5000;
 constexpr unsigned kFinalMs = 1000;
-
-// The text of a language key with %1, %2 and %3 replaced by the given words.
-std::string Fill(std::string text, std::initializer_list<std::string> words) {
-  int n = 1;
-  for (const std::string& word : words) {
-    const std::string mark = "%" + std::to_string(n++);
-    for (std::size_t at = text.find(mark); at != std::string::npos;
-         at = text.find(mark, at + word.size())) {
-      text.replace(at, mark.size(), word);
-    }
-  }
-  return text;
-}
 
 }  // namespace
 
@@ -323,7 +310,7 @@ void TConnection::PortOpenFailed(const TPortOpenFailure& failure) {
   // A language file without these texts still gets the reason itself.
   if (text.empty()) text = "%1: %2";
   const bool joinGroup = failure.problem == TPortProblem::JoinGroup;
-  shell_.ShowStatus(Fill(text, {failure.path, joinGroup ? failure.group : failure.osText,
+  shell_.ShowStatus(dialogue_text::Fill(text, {failure.path, joinGroup ? failure.group : failure.osText,
                                 failure.user}),
                     clRed);
 }

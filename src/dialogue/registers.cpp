@@ -22,8 +22,6 @@ constexpr unsigned long kWordMax = 0xFFFF;
 // SARI values above this give v >> 18 more than four hexadecimal digits.
 constexpr std::uint64_t kSariMax = (std::uint64_t{1} << 34) - 1;
 
-constexpr int kBusyTimerOrigin = 25;
-constexpr int kBusyTimerStep = 5;
 constexpr int kOffHookModeMax = 3;
 constexpr unsigned long kPhraseNone = 0xFF;
 
@@ -389,20 +387,8 @@ std::optional<std::string> PinWrite(std::string_view pinText) {
   return Encode(TPinRegister{static_cast<int>(*pin), ""});
 }
 
-std::optional<std::string> ShockWrite(bool shockSensor1, int shockTimePosition) {
-  if (shockTimePosition < 0) return std::nullopt;
-  return Encode(TShockRegister{shockSensor1, shockTimePosition / 2});
-}
-
 std::optional<std::string> DialPauseWrite(bool dialPause, int lastReadValue) {
   return Encode(TDialPauseRegister{dialPause, lastReadValue});
-}
-
-std::optional<std::string> SensorWrite(int preAlarmPosition, int horizontalTimePosition,
-                                       int sensorMask) {
-  const long long horizontal = 3LL * horizontalTimePosition;
-  if (horizontal < 0 || horizontal > static_cast<long long>(kByteMax)) return std::nullopt;
-  return Encode(TSensorRegister{preAlarmPosition, static_cast<int>(horizontal), sensorMask});
 }
 
 std::optional<std::string> TramvekoProtocolWrite(bool protocolOn, int baseStationCountPosition,
@@ -419,11 +405,6 @@ std::optional<std::string> RangeWrite(bool rangeOff, std::string_view thresholdT
   return Encode(TRangeRegister{static_cast<int>(*threshold), static_cast<int>(*rssi)});
 }
 
-std::optional<std::string> TramvekoDtmfWrite(int onPosition, int offPosition, int volumePosition) {
-  if (onPosition < 0 || offPosition < 0) return std::nullopt;
-  return Encode(TTramvekoDtmfRegister{onPosition / 10, offPosition / 10, volumePosition});
-}
-
 std::optional<std::string> AudioWrite(const TAudioSettings& audio) { return Encode(audio); }
 
 std::optional<std::string> AccessCodeWrite(std::string_view digits, bool factory) {
@@ -434,12 +415,6 @@ std::optional<std::string> OffHookWrite(int mode, std::string_view onHookTimeTex
   const std::optional<unsigned long> onHook = Decimal(onHookTimeText, kByteMax);
   if (!onHook) return std::nullopt;
   return Encode(TOffHookRegister{mode, static_cast<int>(*onHook)});
-}
-
-std::optional<std::string> BusyHandlingWrite(bool confirmation, int busyTimerPosition) {
-  const long long above = static_cast<long long>(busyTimerPosition) - kBusyTimerOrigin;
-  if (above < 0 || above / kBusyTimerStep > static_cast<long long>(kByteMax)) return std::nullopt;
-  return Encode(TBusyHandlingRegister{confirmation, static_cast<int>(above / kBusyTimerStep)});
 }
 
 std::optional<std::string> RingWrite(bool groupRing, int ringTypeIndex) {

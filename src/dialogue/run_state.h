@@ -5,8 +5,11 @@
 // its named questions (RunActive, Stalled, Phase) instead of reading the counters.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
+#include "dialogue/held_values.h"
 #include "ui/link_state.h"
 
 /// Which decoding the next answer line gets. The numbers are the ones the trace shows
@@ -98,6 +101,20 @@ struct TDialogueRun {
   bool WriteRefused = false;
   /// The dial-pause value of the last read; the dial-pause write sends it back unchanged.
   int DialPauseValue = 0;
+  /// The handset's last answer of each register whose fields the editors show with less
+  /// than it holds; its writes keep what the technician did not change.
+  held_values::THeldRegisters Held;
+  /// Held values the writes to this handset replaced, oldest first; the first
+  /// ReplacedShown of them the status line has shown.
+  std::vector<held_values::TReplaced> Replaced;
+  std::size_t ReplacedShown = 0;
+
+  /// Forgets what the last handset held: a new identification.
+  void ForgetHeld() {
+    Held = {};
+    Replaced.clear();
+    ReplacedShown = 0;
+  }
 
   /// A run (read all, write all, or a multi-command read or write) is under way.
   bool RunActive() const { return ReadAllStep != 0 || WriteAllBudget != 0 || ReadChain || WriteChain; }

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 
+#include "dialogue/answer_text.h"
 #include "ui/text_keys.h"
 
 namespace {
@@ -245,6 +246,8 @@ void TDialogueTick::Drain() {
       if (state_.LinkState == TLinkState::Ready) {
         if (run_.WriteRefused) {
           shell_.ShowStatus(language_.Text(text_key::labelNotWritable), clRed);
+        } else if (run_.ReplacedShown < run_.Replaced.size()) {
+          ShowReplaced();
         } else {
           shell_.ShowStatus(language_.Text(text_key::labelStatus14), clLime);
         }
@@ -252,6 +255,40 @@ void TDialogueTick::Drain() {
       run_.WriteRefused = false;
     }
   }
+}
+
+// The held values the writes just made replaced, in the status line: the setting as its
+// label names it, what the handset held and what it holds now.
+void TDialogueTick::ShowReplaced() {
+  const auto label = [this](held_values::TField field) -> const TControl* {
+    using held_values::TField;
+    switch (field) {
+      case TField::BusyTimer: return c_.LabelBusyTimer;
+      case TField::ShockTime: return c_.LabelShocksSec;
+      case TField::PreAlarm: return c_.LabelPreAlarm;
+      case TField::HorizontalTime: return c_.LabelHorizontalSec;
+      case TField::SensorMask: return c_.GroupBoxShocksMorvan;
+      case TField::DtmfPulse: return c_.LabelTK_DTMF_On;
+      case TField::DtmfPause: return c_.LabelTK_DTMF_Off;
+      case TField::DtmfVolume: return c_.LabelTK_DTMF_Vol;
+    }
+    return nullptr;
+  };
+  std::string text;
+  for (std::size_t i = run_.ReplacedShown; i < run_.Replaced.size(); ++i) {
+    const held_values::TReplaced& replaced = run_.Replaced[i];
+    const TControl* control = label(replaced.field);
+    std::string name = control ? control->Caption() : "";
+    while (!name.empty() && (name.back() == ':' || name.back() == ' ')) name.pop_back();
+    if (name.empty()) name = held_values::FieldName(replaced.field);
+    if (!text.empty()) text += " ";
+    // A language file without the text still says what happened, as the trace does.
+    const std::string& sentence = language_.Text(text_key::labelHeldReplaced);
+    text += sentence.empty() ? held_values::Sentence(replaced)
+                             : dialogue_text::Fill(sentence, {name, replaced.held, replaced.now});
+  }
+  run_.ReplacedShown = run_.Replaced.size();
+  shell_.ShowStatus(text, clYellow);
 }
 
 void TDialogueTick::TraceWithoutDecoding(const char* stateWord) {

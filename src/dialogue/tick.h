@@ -45,6 +45,7 @@ private:
   bool RunAnswerHandler(const std::string& line);
   bool StartOfConnection(const std::string& line);
   bool EndOfConnection();
+  void ShowReplaced();
   void TraceWithoutDecoding(const char* stateWord);
   void ShowLinkTimeout(const char* what);
   bool TestMode() const;

@@ -30,6 +30,7 @@
   X(labelOSKUR) \
   X(labelPortMissing) X(labelPortBusy) X(labelPortJoinGroup) \
   X(labelPortInstallRule) X(labelPortOther) X(labelNotWritable) \
+  X(labelHeldReplaced) \
   X(labelAnleitung) X(labelNoBrowser)
 
 namespace text_key {

@@ -8,9 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "ui/text_keys.h"
+
 class TTextTable {
 public:
-  static constexpr std::size_t kKeyCount = 69;
+#define KAVO_TEXT_KEY_ONE(Key) +1
+  static constexpr std::size_t kKeyCount = 0 KAVO_TEXT_KEYS(KAVO_TEXT_KEY_ONE);
+#undef KAVO_TEXT_KEY_ONE
   /// Every key the language load reads, in a fixed order.
   static const std::array<std::string_view, kKeyCount>& Keys();
   /// Whether key is one of Keys() (exact spelling).

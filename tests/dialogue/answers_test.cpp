@@ -114,6 +114,67 @@ TEST_F(WithHandset, AReadKeepsTheHospitalOptionBesideAShockTime) {
   EXPECT_FALSE(form_->ButtonShocksMorvan_W->Enabled());
 }
 
+// A busy timer of FF shows as 1280 s. Writing the busy handling for the confirmation
+// alone keeps FF; moving the bar replaces it, and the status line and the trace name
+// what the handset held.
+TEST_F(WithHandset, ABusyTimerTheBarCannotShowIsKeptUntilTheBarMovesAndThenNamed) {
+  Use("vyx");
+  kavo::sim::HandsetState state = model_->State();
+  state.registers[0x38] = {0x0001, 0x00FF};
+  model_->SetState(state);
+  ASSERT_GT(ConnectAndReadAll(), 0);
+  EXPECT_EQ(form_->EditBusyTimer->Text(), "1280");
+
+  form_->CheckBoxConfirmation->SetChecked(false);
+  ASSERT_FALSE(form_->CheckBoxConfirmation->Checked());
+  form_->ButtonBusyNo_W->Click();
+  Deliver();
+  Settle();
+  EXPECT_EQ(Register(0x38), (kavo::sim::RegisterWords{0x0000, 0x00FF}));
+  EXPECT_FALSE(Has(TraceText(), "held")) << TraceText();
+  EXPECT_EQ(form_->EditStatusBar->Color(), clLime);
+
+  form_->ScrollBarBusyTimer->SetPosition(1000);
+  form_->ButtonBusyNo_W->Click();
+  Deliver();
+  Settle();
+  EXPECT_EQ(Register(0x38), (kavo::sim::RegisterWords{0x0000, 195}));
+  EXPECT_TRUE(Has(TraceText(), "busy timer: the handset held 1300 s (FF), now 1000 s"))
+      << TraceText();
+  EXPECT_TRUE(Has(form_->EditStatusBar->Text(), "1300 s (FF)")) << form_->EditStatusBar->Text();
+  EXPECT_TRUE(Has(form_->EditStatusBar->Text(), "1000 s")) << form_->EditStatusBar->Text();
+  EXPECT_EQ(form_->EditStatusBar->Color(), clYellow);
+
+  // Written once, named once: the next write has nothing held to replace.
+  form_->ScrollBarBusyTimer->SetPosition(900);
+  form_->ButtonBusyNo_W->Click();
+  Deliver();
+  Settle();
+  EXPECT_EQ(Register(0x38).word2, 175);
+  EXPECT_EQ(form_->EditStatusBar->Color(), clLime);
+}
+
+// Shock mode 1 held as the shock flag but not as the sensor mask (horizontal only): a
+// changed pre-alarm writes the shock and sensor registers, keeping both as held.
+TEST_F(WithHandset, AChangedPreAlarmKeepsAShockFlagThatDisagreesWithTheSensorMask) {
+  Use("vyx");
+  kavo::sim::HandsetState state = model_->State();
+  state.registers[0x27] = {0x0001, 0x0010};
+  state.registers[0x29] = {static_cast<std::uint16_t>(7 << 8 | 100), 0x0012};
+  model_->SetState(state);
+  ASSERT_GT(ConnectAndReadAll(), 0);
+  EXPECT_FALSE(form_->CheckBoxShocks1->Checked());
+  EXPECT_TRUE(form_->CheckBoxHorizontal->Checked());
+
+  form_->ScrollBarPreAlarm->SetPosition(40);
+  form_->ButtonShocksMorvan_W->Click();
+  Deliver();
+  Settle();
+  EXPECT_EQ(Register(0x27), (kavo::sim::RegisterWords{0x0001, 0x0010}));
+  EXPECT_EQ(Register(0x29), (kavo::sim::RegisterWords{static_cast<std::uint16_t>(40 << 8 | 100), 0x0012}));
+  EXPECT_TRUE(Has(TraceText(), "pre-alarm: the handset held 7 s (07), now 40 s")) << TraceText();
+}
+
 TEST_F(WithHandset, AVirmaHandsetIsWarnedAbout) {
   Use("virma");
   ASSERT_GT(ConnectAndReadAll(), 0);

@@ -22,8 +22,8 @@ public:
     kavo::sim::HandsetState state = kavo::sim::DefaultState(profile);
     for (auto& [number, words] : state.registers) words = Register(number, words);
     // Shock mode 1 is held twice: as the flag of the shock register and as the sensor
-    // mask 8; a handset keeps the two in step.
-    if (state.registers.count(0x27) && state.registers.count(0x29)) {
+    // mask 8. Handsets mostly keep the two in step; one in four here does not.
+    if (state.registers.count(0x27) && state.registers.count(0x29) && Pick(0, 3) != 0) {
       state.registers[0x27].word1 = state.registers[0x29].word2 == 8 ? 1 : 0;
     }
     state.alarm_number = Number(Pick(0, 1) ? 'C' : 'D');
@@ -49,24 +49,32 @@ private:
     switch (number) {
       case 0x00:  // PIN
         return {DecimalDigits(), 0xFFFF};
-      case 0x27:  // shock mode 1 (set with the sensor mask below), time in half seconds
-        return {w(Pick(0, 1)), w(Pick(10, 127))};
+      case 0x27:  // shock mode 1 (set with the sensor mask below), time in half seconds;
+        // now and then one outside the 20 to 254 s the bar shows
+        return {w(Pick(0, 1)), w(Pick(0, 4) == 0 ? Pick(0, 0xFFFF) : Pick(10, 127))};
       case 0x28:  // dial pause, and a value of its own
         return {w(Pick(0, 1)), w(Pick(0, 0xFFFF))};
-      case 0x29: {  // pre-alarm (even), horizontal time x3 (20 to 85 s); the sensor mask
+      case 0x29: {  // pre-alarm, horizontal time x3 (20 to 85 s); the sensor mask
         // The edges: a pre-alarm of 0 and the shortest horizontal time, where the bars
-        // of a fresh window already stand.
-        const int mask = Pick(0, 8);
-        const int preAlarm = Pick(0, 4) == 0 ? 0 : Pick(0, 127) * 2;
-        const int horizontal = Pick(0, 4) == 0 ? 20 : Pick(20, 85);
-        return {w(preAlarm << 8 | horizontal * 3), w(mask)};
+        // of a fresh window already stand; and what the editors show with less: an odd
+        // pre-alarm, a horizontal byte that is no multiple of 3 or outside the bar, a
+        // mask with bits no box stands for.
+        const int mask = Pick(0, 4) == 0 ? Pick(0, 0xFFFF) : Pick(0, 8);
+        const int preAlarm = Pick(0, 4) == 0 ? 0 : Pick(0, 3) == 0 ? Pick(0, 255) : Pick(0, 127) * 2;
+        const int horizontalByte = Pick(0, 4) == 0 ? 60 : Pick(0, 3) == 0 ? Pick(0, 255) : Pick(20, 85) * 3;
+        return {w(preAlarm << 8 | horizontalByte), w(mask)};
       }
       case 0x2A:  // protocol; base stations 1 to 5, PARK length 1 to 6
         return {w(Pick(0, 1)), w(Pick(1, 5) << 4 | Pick(1, 6))};
       case 0x2B:  // range threshold (0 = off), RSSI limit
         return {w(Pick(0, 255)), w(Pick(0, 63))};
-      case 0x2C:  // DTMF pulse and pause in 10 ms (60 to 300 ms), volume 1 to 7
-        return {w(Pick(6, 30) << 8 | Pick(6, 30)), w(Pick(1, 7))};
+      case 0x2C: {  // DTMF pulse and pause in 10 ms (60 to 300 ms), volume 1 to 7; now
+        // and then times outside the bars and a volume of 0 (the default) or above 7
+        const auto time = [this] { return Pick(0, 4) == 0 ? Pick(0, 255) : Pick(6, 30); };
+        const int pulse = time();
+        const int pause = time();
+        return {w(pulse << 8 | pause), w(Pick(0, 4) == 0 ? Pick(0, 15) : Pick(1, 7))};
+      }
       case 0x33: {  // mic flag, gain, speaker; beep, level, signal
         // The level is a feature of the handset: one without it always reads 0.
         const bool hasLevel = ((words.word2 >> 4) & 0x7) != 0;

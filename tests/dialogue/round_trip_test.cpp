@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -44,11 +46,41 @@ TNotWritten NotWrittenByWriteAll(bool vyx, const HandsetState& handset) {
   return skip;
 }
 
-// The busy-timer steps the editors can hold: 252 to 255 all show as 1280 s, which is
-// written as 251 when the busy handling is written at all.
+// A handset state as the editors show it, each field as its editor would write it back:
+// two handsets whose fields look alike in the editors are alike here. A field the
+// editors show with less than the handset holds is kept by a write while its editor
+// still shows what it showed, so either handset may keep its own value there.
 HandsetState AsTheEditorsHoldIt(HandsetState state) {
-  const auto busy = state.registers.find(0x38);
-  if (busy != state.registers.end() && busy->second.word2 > 251) busy->second.word2 = 251;
+  auto& regs = state.registers;
+  // Busy timer: 252 to 255 steps all show as 1280 s, that is 251.
+  if (regs.count(0x38) && regs[0x38].word2 > 251) regs[0x38].word2 = 251;
+  // Sensors: the pre-alarm even; the horizontal time in whole seconds of 20 to 85 (the
+  // bar's least outside); the mask as the boxes show it (8, or bits 0 to 2).
+  int mask = -1;
+  if (regs.count(0x29)) {
+    auto& words = regs[0x29];
+    const int preAlarm = (words.word1 >> 8) & 0xFE;
+    const int seconds = (words.word1 & 0xFF) / 3;
+    const int horizontal = seconds < 20 || seconds > 85 ? 20 : seconds;
+    mask = words.word2 == 8 ? 8 : (words.word2 & 7);
+    words = {static_cast<std::uint16_t>(preAlarm << 8 | horizontal * 3),
+             static_cast<std::uint16_t>(mask)};
+  }
+  // Shock: the time within 10 to 127 half seconds (the bar's least outside); the flag as
+  // the shock-mode-1 box shows it, which is the sensor mask 8.
+  if (regs.count(0x27)) {
+    auto& words = regs[0x27];
+    if (words.word2 < 10 || words.word2 > 127) words.word2 = 10;
+    if (mask >= 0) words.word1 = mask == 8 ? 1 : 0;
+  }
+  // DTMF: pulse and pause within 60 to 300 ms; a volume of 0 shows as 4, above 7 as 7.
+  if (regs.count(0x2C)) {
+    auto& words = regs[0x2C];
+    const auto time = [](int tens) { return std::clamp(tens, 6, 30); };
+    const int volume = words.word2 == 0 ? 4 : std::min<int>(words.word2, 7);
+    words = {static_cast<std::uint16_t>(time(words.word1 >> 8) << 8 | time(words.word1 & 0xFF)),
+             static_cast<std::uint16_t>(volume)};
+  }
   return state;
 }
 
@@ -228,8 +260,7 @@ TEST_P(ReadThenWriteAll, AFileLoadedAndWrittenIsWhatTheHandsetHoldsAfterwards) {
     Deliver();
     Settle();
     const TNotWritten skip = NotWrittenByWriteAll(c.vyx, configured);
-    // A busy timer of 252 to 255 steps, written because the file's busy settings differ
-    // from this handset's, arrives as 251: the editors hold no more.
+    // Where the file's value looks like the handset's in the editors, either may stand.
     EXPECT_EQ(Differences(AsTheEditorsHoldIt(configured), AsTheEditorsHoldIt(model_->State()), skip),
               "");
     form_->ButtonAll_R->Click();
@@ -238,6 +269,141 @@ TEST_P(ReadThenWriteAll, AFileLoadedAndWrittenIsWhatTheHandsetHoldsAfterwards) {
     const std::filesystem::path again = dir_.Path() / "again.xml";
     ASSERT_EQ(form_->ConfigFiles().Save(again.string()), XML_OK);
     EXPECT_EQ(FileDifferences(ReadFile(saved), ReadFile(again), skip), "");
+    if (HasFailure()) return;
+  }
+}
+
+// The value of an element in a configuration file, and the file with it replaced.
+std::string ElementValue(const std::string& file, const std::string& name) {
+  const std::string start = "<" + name + " value=\"";
+  const std::size_t at = file.find(start);
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + start.size();
+  return file.substr(from, file.find('"', from) - from);
+}
+std::string WithElementValue(std::string file, const std::string& name, const std::string& value) {
+  const std::string start = "<" + name + " value=\"";
+  const std::size_t at = file.find(start);
+  if (at == std::string::npos) return file;
+  const std::size_t from = at + start.size();
+  file.replace(from, file.find('"', from) - from, value);
+  return file;
+}
+
+// One setting a file may change, and what the handset holds once it is written: that
+// field and nothing else. Each draws a value the editors show differently from now.
+struct TFileChange {
+  const char* element;
+  bool standardOnly;     // the Vyx page has no editor for it
+  std::vector<std::uint8_t> needs;  // registers the handset must have
+  std::optional<held_values::TField> field;  // its field, where the editor may show less
+  std::function<std::string(RandomHandset&, const std::string& shown, HandsetState&)> change;
+};
+
+std::string Digits(RandomHandset& random, int length) {
+  std::string digits;
+  for (int i = 0; i < length; ++i) digits += static_cast<char>('0' + random.Pick(0, 9));
+  return digits;
+}
+
+const TFileChange kFileChanges[] = {
+    {"cb_confirmation", true, {0x38}, std::nullopt,
+     [](RandomHandset&, const std::string& shown, HandsetState& expected) {
+       const bool on = shown != "true";
+       expected.registers[0x38].word1 = on ? 1 : 0;
+       return std::string(on ? "true" : "false");
+     }},
+    {"busytimer", true, {0x38}, held_values::TField::BusyTimer,
+     [](RandomHandset& random, const std::string& shown, HandsetState& expected) {
+       int seconds = 0;
+       do seconds = 25 + 5 * random.Pick(0, 251); while (std::to_string(seconds) == shown);
+       expected.registers[0x38].word2 = static_cast<std::uint16_t>((seconds - 25) / 5);
+       return std::to_string(seconds);
+     }},
+    {"pre_alarm", false, {0x27, 0x29}, held_values::TField::PreAlarm,
+     [](RandomHandset& random, const std::string& shown, HandsetState& expected) {
+       int value = 0;
+       do value = 2 * random.Pick(0, 127); while (std::to_string(value) == shown);
+       auto& word1 = expected.registers[0x29].word1;
+       word1 = static_cast<std::uint16_t>(value << 8 | (word1 & 0xFF));
+       return std::to_string(value);
+     }},
+    {"rangerssi", false, {0x2B}, std::nullopt,
+     [](RandomHandset& random, const std::string& shown, HandsetState& expected) {
+       int value = 0;
+       do value = random.Pick(0, 63); while (std::to_string(value) == shown);
+       expected.registers[0x2B].word2 = static_cast<std::uint16_t>(value);
+       return std::to_string(value);
+     }},
+    {"dtmf_volume", false, {0x2A, 0x2C}, held_values::TField::DtmfVolume,
+     [](RandomHandset& random, const std::string& shown, HandsetState& expected) {
+       int value = 0;
+       do value = random.Pick(1, 7); while (std::to_string(value) == shown);
+       expected.registers[0x2C].word2 = static_cast<std::uint16_t>(value);
+       return std::to_string(value);
+     }},
+    {"busynoone", false, {}, std::nullopt,
+     [](RandomHandset& random, const std::string& shown, HandsetState& expected) {
+       std::string digits;
+       do digits = Digits(random, random.Pick(1, 12)); while (digits == shown);
+       expected.busy_numbers[0] = kavo::sim::MakeNibbles("0" + digits);
+       return digits;
+     }},
+};
+
+// A file of the handset itself with one to three settings changed, loaded and written:
+// the handset afterwards holds exactly what it held with those settings changed, to the
+// bit, even where the editors show less than it holds (a busy timer of FF beside a
+// changed confirmation, a shock flag that disagrees with the sensor mask beside a
+// changed pre-alarm, an odd horizontal byte, a DTMF volume of 0).
+TEST_P(ReadThenWriteAll, AFileWithSomeSettingsChangedChangesOnlyThose) {
+  const LayoutCase& c = GetParam();
+  constexpr int kStates = 12;
+  for (int seed = 1; seed <= kStates; ++seed) {
+    SCOPED_TRACE("state " + std::to_string(seed));
+    RandomHandset random(static_cast<std::uint32_t>(seed * 15485863 + (c.vyx ? 1 : 0)));
+    ASSERT_NO_FATAL_FAILURE(ConnectToRandomHandset(random));
+    const HandsetState before = model_->State();
+    const std::filesystem::path saved = dir_.Path() / "own.xml";
+    ASSERT_EQ(form_->ConfigFiles().Save(saved.string()), XML_OK);
+    std::string file = ReadFile(saved);
+
+    std::vector<const TFileChange*> possible;
+    for (const TFileChange& change : kFileChanges) {
+      if (change.standardOnly && c.vyx) continue;
+      if (!std::all_of(change.needs.begin(), change.needs.end(),
+                       [&](std::uint8_t reg) { return before.registers.count(reg) > 0; })) {
+        continue;  // the sensors, for one, are written after the shock register's answer
+      }
+      possible.push_back(&change);
+    }
+    HandsetState expected = before;
+    std::string changed;
+    std::vector<held_values::TField> changedFields;
+    const int k = random.Pick(1, 3);
+    for (int i = 0; i < k && !possible.empty(); ++i) {
+      const auto at = possible.begin() + random.Pick(0, static_cast<int>(possible.size()) - 1);
+      const TFileChange& change = **at;
+      possible.erase(at);
+      const std::string value = change.change(random, ElementValue(file, change.element), expected);
+      file = WithElementValue(file, change.element, value);
+      changed += std::string(change.element) + "=" + value + " ";
+      if (change.field) changedFields.push_back(*change.field);
+    }
+    SCOPED_TRACE("changed: " + changed);
+    const std::filesystem::path edited = dir_.Path() / "edited.xml";
+    std::ofstream(edited, std::ios::binary) << file;
+    ASSERT_EQ(form_->ConfigFiles().Load(edited.string()).code, XML_OK);
+    commands_.clear();
+    const std::vector<std::string> sent = WriteAllUnedited();
+    EXPECT_EQ(Differences(expected, model_->State()), "")
+        << "write all sent:\n" << ::testing::PrintToString(Writes(sent));
+    // A held value is named as replaced only where the file changed its setting.
+    for (const held_values::TReplaced& replaced : form_->Run().Replaced) {
+      EXPECT_NE(std::find(changedFields.begin(), changedFields.end(), replaced.field),
+                changedFields.end())
+          << held_values::Sentence(replaced);
+    }
     if (HasFailure()) return;
   }
 }
