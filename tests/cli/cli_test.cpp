@@ -255,6 +255,57 @@ TEST_F(Cli, APcNumberInTheFileIsReportedAsNotWritten) {
   EXPECT_EQ(State("h").at("pc_number"), before) << "write all leaves it";
 }
 
+// A busy timer of FF (1300 s) shows as 1280 s. A file that changes only the confirmation
+// leaves FF; one that changes the timer replaces it, and write says what it replaced.
+TEST_F(Cli, WriteKeepsABusyTimerTheEditorsCannotShowAndNamesItWhenReplaced) {
+  const TSimulatedHandset& handset = StartHandset("h");
+  {
+    CliProcess send({"send", "c 66 38 0001 00ff", "--port", handset.Port()}, dir_.Path());
+    ASSERT_EQ(send.Wait(), 0) << send.Err();
+  }
+  CliProcess read({"read", "--port", handset.Port(), "--out", Path("h.xml")}, dir_.Path());
+  ASSERT_EQ(read.Wait(), 0) << read.Err();
+  const std::string file = ReadFile(Path("h.xml"));
+  const auto with = [&](const std::string& from, const std::string& to) {
+    std::string changed = file;
+    const std::size_t at = changed.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) changed.replace(at, from.size(), to);
+    return changed;
+  };
+  std::ofstream(Path("confirmation.xml"))
+      << with("<cb_confirmation value=\"true\"/>", "<cb_confirmation value=\"false\"/>");
+  std::ofstream(Path("timer.xml")) << with("<busytimer value=\"1280\"/>", "<busytimer value=\"1000\"/>");
+
+  CliProcess confirmation({"write", Path("confirmation.xml"), "--port", handset.Port(), "--quiet"},
+                          dir_.Path());
+  EXPECT_EQ(confirmation.Wait(), 0) << confirmation.Err();
+  EXPECT_EQ(State("h").at("register_38"), "0000 00FF");
+  EXPECT_FALSE(Has(confirmation.Out(), "held")) << confirmation.Out();
+
+  CliProcess timer({"write", Path("timer.xml"), "--port", handset.Port(), "--quiet"}, dir_.Path());
+  EXPECT_EQ(timer.Wait(), 0) << timer.Err();
+  EXPECT_EQ(State("h").at("register_38"), "0001 00C3");
+  EXPECT_TRUE(Has(timer.Out(), "written and verified")) << timer.Out();
+  EXPECT_TRUE(Has(timer.Out(), "busy timer: the handset held 1300 s (FF), now 1000 s"))
+      << timer.Out();
+}
+
+// A template's PC number is not written by apply either: its row says so.
+TEST_F(Cli, ApplyReportsATemplatesPcNumberAsNotWritten) {
+  const TSimulatedHandset& handset = StartHandset("h");
+  std::string file = ReadFile(kTemplate);
+  const std::string empty = "<pcnummer value=\"\"/>";
+  ASSERT_NE(file.find(empty), std::string::npos);
+  file.replace(file.find(empty), empty.size(), "<pcnummer value=\"0815\"/>");
+  std::ofstream(Path("pc.xml")) << file;
+  CliProcess apply({"apply", Path("pc.xml"), "--port", handset.Port(), "--backup-dir",
+                    dir_.Path().string(), "--quiet"},
+                   dir_.Path());
+  EXPECT_EQ(apply.Wait(), 0) << apply.Err();
+  EXPECT_TRUE(Has(apply.Out(), " OK; PC number not written")) << apply.Out();
+}
+
 // Three handsets in turn in one cradle: each is programmed, verified and backed up,
 // taken out ("r6"), and the next, with its own serial number, goes in.
 TEST_F(Cli, ApplyRepeatProgramsHandsetAfterHandsetWithBackupsAndAReport) {

@@ -273,6 +273,57 @@ TEST_P(ReadThenWriteAll, AFileLoadedAndWrittenIsWhatTheHandsetHoldsAfterwards) {
   }
 }
 
+// A file saved in the Vyx layout, loaded in the standard layout into the window of a
+// handset holding other settings and written: the handset then holds the file's
+// settings. The dial pause, which the Vyx page does not offer, stays the handset's own;
+// so does the phrase, which the Vyx page shows as the language of the announcements and
+// the standard page as a number.
+// The ring type is in the file: its list has its four entries in either layout.
+class VyxFile : public ReadThenWriteAll {};
+
+TEST_P(VyxFile, WritesInTheStandardLayout) {
+  const LayoutCase& c = GetParam();
+  const kavo::sim::HandsetProfile* profile = kavo::sim::FindProfile(c.profile);
+  ASSERT_NE(profile, nullptr);
+  UseHandset(c.profile);
+  constexpr int kStates = 6;
+  for (int seed = 1; seed <= kStates; ++seed) {
+    SCOPED_TRACE("state " + std::to_string(seed));
+    RandomHandset random(static_cast<std::uint32_t>(seed * 32452843));
+    model_->SetState(random.State(*profile));
+    Build({});
+    ASSERT_GT(ConnectAndReadAll(), 0);
+    const std::filesystem::path saved = dir_.Path() / "vyx.xml";
+    ASSERT_EQ(form_->ConfigFiles().Save(saved.string()), XML_OK);
+    if (model_->State().registers.count(0x39)) {
+      EXPECT_EQ(ReadFile(saved).find("<ring_type value=\"-1\""), std::string::npos);
+    }
+    const HandsetState configured = model_->State();
+
+    model_->SetState(random.State(*profile));
+    Build({"ADVANCED"});
+    ASSERT_GT(ConnectAndReadAll(), 0);
+    EXPECT_EQ(form_->ConfigFiles().Load(saved.string()).code, XML_OK);
+    form_->ButtonAll_W->Click();
+    Deliver();
+    Settle();
+    EXPECT_NE(form_->EditStatusBar->Color(), clRed) << form_->EditStatusBar->Text();
+    TNotWritten skip{true, {0x28, 0x43}, {}};
+    if (!configured.registers.count(0x27)) skip.registers.push_back(0x29);
+    // A handset without announcements has its personal-alarm, quick-alarm and
+    // microphone-delay boxes disabled: the window leaves those bits as they are.
+    const auto withoutPhraseOptions = [](HandsetState state) {
+      if (!state.registers.count(0x43) && state.registers.count(0x3A)) {
+        state.registers[0x3A].word1 &= static_cast<std::uint16_t>(~(1u << 9 | 1u << 10 | 1u << 15));
+      }
+      return AsTheEditorsHoldIt(state);
+    };
+    EXPECT_EQ(Differences(withoutPhraseOptions(configured), withoutPhraseOptions(model_->State()), skip),
+              "");
+    if (HasFailure()) return;
+  }
+}
+
 // The value of an element in a configuration file, and the file with it replaced.
 std::string ElementValue(const std::string& file, const std::string& name) {
   const std::string start = "<" + name + " value=\"";
@@ -414,10 +465,17 @@ const LayoutCase kCases[] = {
     {"brelquin", false}, {"oskur", false},    {"lowvolt", true},   {"lowvolt", false},
     {"unsubscribed", false}, {"limited", true}, {"limited", false}, {"foreign", false},
 };
-INSTANTIATE_TEST_SUITE_P(Profiles, ReadThenWriteAll, ::testing::ValuesIn(kCases),
-                         [](const auto& info) {
-                           return std::string(info.param.profile) +
-                                  (info.param.vyx ? "_vyx" : "_standard");
-                         });
+std::string CaseName(const ::testing::TestParamInfo<LayoutCase>& info) {
+  return std::string(info.param.profile) + (info.param.vyx ? "_vyx" : "_standard");
+}
+INSTANTIATE_TEST_SUITE_P(Profiles, ReadThenWriteAll, ::testing::ValuesIn(kCases), CaseName);
+
+// Every profile once: its file saved in the Vyx layout, loaded in the standard one.
+const LayoutCase kProfiles[] = {
+    {"vyx", false},      {"basic", false},   {"gap", false},          {"tramveko", false},
+    {"brelquin", false}, {"oskur", false},   {"lowvolt", false},      {"unsubscribed", false},
+    {"limited", false},  {"foreign", false},
+};
+INSTANTIATE_TEST_SUITE_P(Profiles, VyxFile, ::testing::ValuesIn(kProfiles), CaseName);
 
 }  // namespace
