@@ -324,6 +324,46 @@ TEST_P(VyxFile, WritesInTheStandardLayout) {
   }
 }
 
+// A low-voltage handset, then a normal one in the same window (as in a roll-out): the
+// second is read as itself (its own battery table, its "DECT in charger" box) and write
+// all with nothing edited leaves it as it was.
+class HandsetAfterHandset : public DialogueTest {};
+
+TEST_F(HandsetAfterHandset, ANormalHandsetAfterALowVoltageOneIsReadAndKeptAsItself) {
+  constexpr int kStates = 4;
+  for (int seed = 1; seed <= kStates; ++seed) {
+    SCOPED_TRACE("state " + std::to_string(seed));
+    RandomHandset random(static_cast<std::uint32_t>(seed * 49979687));
+    UseHandset("lowvolt");
+    model_->SetState(random.State(*kavo::sim::FindProfile("lowvolt")));
+    Build({"ADVANCED"});
+    ASSERT_GT(ConnectAndReadAll(), 0);
+    ASSERT_TRUE(form_->Run().LowVoltageHandset);
+
+    // The technician disconnects, puts the next handset in and connects again.
+    ASSERT_TRUE(form_->SpeedButtonStart->UserClick());
+    for (int tick = 0; tick < 100 && form_->State().LinkState != TLinkState::Disconnected; ++tick) {
+      Step();
+    }
+    ASSERT_EQ(form_->State().LinkState, TLinkState::Disconnected) << TraceText();
+    UseHandset("vyx");
+    model_->SetState(random.State(*kavo::sim::FindProfile("vyx")));
+    const HandsetState before = model_->State();
+    ASSERT_GT(ConnectAndReadAll(), 0);
+    EXPECT_FALSE(form_->Run().LowVoltageHandset);
+    EXPECT_TRUE(form_->CheckBoxDECTinChargeMorvan->Visible());
+    EXPECT_TRUE(form_->CheckBoxHospitalKavoSoS->Enabled());
+
+    commands_.clear();
+    form_->ButtonAll_W->Click();
+    Deliver();
+    Settle();
+    EXPECT_EQ(Writes(commands_), std::vector<std::string>{});
+    EXPECT_EQ(Differences(before, model_->State()), "");
+    if (HasFailure()) return;
+  }
+}
+
 // The value of an element in a configuration file, and the file with it replaced.
 std::string ElementValue(const std::string& file, const std::string& name) {
   const std::string start = "<" + name + " value=\"";
