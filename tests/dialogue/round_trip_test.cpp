@@ -388,6 +388,7 @@ struct TFileChange {
   bool standardOnly;     // the Vyx page has no editor for it
   std::vector<std::uint8_t> needs;  // registers the handset must have
   std::optional<held_values::TField> field;  // its field, where the editor may show less
+  std::vector<std::string> writes;  // the write commands of its item (their start)
   std::function<std::string(RandomHandset&, const std::string& shown, HandsetState&)> change;
 };
 
@@ -399,12 +400,14 @@ std::string Digits(RandomHandset& random, int length) {
 
 const TFileChange kFileChanges[] = {
     {"cb_confirmation", true, {0x38}, std::nullopt,
+     {"c 79 ", "c 66 38 "},
      [](RandomHandset&, const std::string& shown, HandsetState& expected) {
        const bool on = shown != "true";
        expected.registers[0x38].word1 = on ? 1 : 0;
        return std::string(on ? "true" : "false");
      }},
     {"busytimer", true, {0x38}, held_values::TField::BusyTimer,
+     {"c 79 ", "c 66 38 "},
      [](RandomHandset& random, const std::string& shown, HandsetState& expected) {
        int seconds = 0;
        do seconds = 25 + 5 * random.Pick(0, 251); while (std::to_string(seconds) == shown);
@@ -412,6 +415,7 @@ const TFileChange kFileChanges[] = {
        return std::to_string(seconds);
      }},
     {"pre_alarm", false, {0x27, 0x29}, held_values::TField::PreAlarm,
+     {"c 66 27 ", "c 66 29 "},
      [](RandomHandset& random, const std::string& shown, HandsetState& expected) {
        int value = 0;
        do value = 2 * random.Pick(0, 127); while (std::to_string(value) == shown);
@@ -420,6 +424,7 @@ const TFileChange kFileChanges[] = {
        return std::to_string(value);
      }},
     {"rangerssi", false, {0x2B}, std::nullopt,
+     {"c 66 2b "},
      [](RandomHandset& random, const std::string& shown, HandsetState& expected) {
        int value = 0;
        do value = random.Pick(0, 63); while (std::to_string(value) == shown);
@@ -427,6 +432,7 @@ const TFileChange kFileChanges[] = {
        return std::to_string(value);
      }},
     {"dtmf_volume", false, {0x2A, 0x2C}, held_values::TField::DtmfVolume,
+     {"c 66 2a ", "c 66 2c "},
      [](RandomHandset& random, const std::string& shown, HandsetState& expected) {
        int value = 0;
        do value = random.Pick(1, 7); while (std::to_string(value) == shown);
@@ -434,6 +440,7 @@ const TFileChange kFileChanges[] = {
        return std::to_string(value);
      }},
     {"busynoone", false, {}, std::nullopt,
+     {"c 79 ", "c 66 38 ", "c 69 "},
      [](RandomHandset& random, const std::string& shown, HandsetState& expected) {
        std::string digits;
        do digits = Digits(random, random.Pick(1, 12)); while (digits == shown);
@@ -471,6 +478,7 @@ TEST_P(ReadThenWriteAll, AFileWithSomeSettingsChangedChangesOnlyThose) {
     HandsetState expected = before;
     std::string changed;
     std::vector<held_values::TField> changedFields;
+    std::vector<std::string> allowedWrites;
     const int k = random.Pick(1, 3);
     for (int i = 0; i < k && !possible.empty(); ++i) {
       const auto at = possible.begin() + random.Pick(0, static_cast<int>(possible.size()) - 1);
@@ -480,6 +488,7 @@ TEST_P(ReadThenWriteAll, AFileWithSomeSettingsChangedChangesOnlyThose) {
       file = WithElementValue(file, change.element, value);
       changed += std::string(change.element) + "=" + value + " ";
       if (change.field) changedFields.push_back(*change.field);
+      allowedWrites.insert(allowedWrites.end(), change.writes.begin(), change.writes.end());
     }
     SCOPED_TRACE("changed: " + changed);
     const std::filesystem::path edited = dir_.Path() / "edited.xml";
@@ -489,6 +498,12 @@ TEST_P(ReadThenWriteAll, AFileWithSomeSettingsChangedChangesOnlyThose) {
     const std::vector<std::string> sent = WriteAllUnedited();
     EXPECT_EQ(Differences(expected, model_->State()), "")
         << "write all sent:\n" << ::testing::PrintToString(Writes(sent));
+    // Only the writes of the items the changed settings live in go out.
+    for (const std::string& write : Writes(sent)) {
+      EXPECT_TRUE(std::any_of(allowedWrites.begin(), allowedWrites.end(),
+                              [&](const std::string& start) { return write.rfind(start, 0) == 0; }))
+          << "an unchanged item was written: " << write;
+    }
     // A held value is named as replaced only where the file changed its setting.
     for (const held_values::TReplaced& replaced : form_->Run().Replaced) {
       EXPECT_NE(std::find(changedFields.begin(), changedFields.end(), replaced.field),
