@@ -83,7 +83,9 @@ bool TLink::SendDirect(const std::string& text) {
     return false;
   }
   awaitedCommand_ = api_->CommandsPosted();
+  run_.PreviousSecret = run_.AwaitingSecret;
   run_.AwaitingSecret = command_set::CarriesSecret(text);
+  if (run_.AwaitingSecret) run_.UnansweredSecret = true;
   trace_.AppendTrace(trace_.Stamp() + ">: " + command_set::MaskedCommand(text) + "\n");
   return true;
 }

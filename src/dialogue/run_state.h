@@ -77,6 +77,12 @@ struct TDialogueRun {
   /// The command now awaited carries a secret (access code, PIN), and so does its
   /// answer: decided when the command is sent, from the command itself.
   bool AwaitingSecret = false;
+  /// The command sent before the awaited one carried a secret: a duplicate of its
+  /// answer may still come.
+  bool PreviousSecret = false;
+  /// A command with a secret was sent and no line has been taken as its answer yet: its
+  /// answer may still come, late.
+  bool UnansweredSecret = false;
   /// Ticks since the last command was sent (or the last reset); at most kTickLimit
   /// outside Waking.
   int TickCounter = 0;

@@ -133,6 +133,7 @@ bool TDialogueTick::TimeOuts() {
       }
       run_.TickCounter = 0;
       buffer_.clear();
+      lineSecret_ = false;
       return true;
     }
     shell_.ShowStatus(language_.Text(text_key::labelStatus18), c_.EditStatusBar->Color());
@@ -145,6 +146,7 @@ bool TDialogueTick::TimeOuts() {
     run_.TickCounter = 0;
     state_.LinkState = TLinkState::Ready;
     buffer_.clear();
+    lineSecret_ = false;
     link_.SendWithState(TCommandId::IdentityRead);
     return true;
   }
@@ -167,6 +169,7 @@ bool TDialogueTick::TimeOuts() {
 void TDialogueTick::HandsetLeft(const std::string& statusText) {
   shell_.ShowStatus(statusText, clRed);
   buffer_.clear();
+  lineSecret_ = false;
   connection_.Reconnect();
 }
 
@@ -188,8 +191,13 @@ void TDialogueTick::Drain() {
     }
     lastByte_ = byte;
     // The answer to a command that carries a secret is masked from its first byte on;
-    // the decision is the command's, taken when it was sent.
-    const bool secret = run_.AwaitingSecret;
+    // the decision is the command's, taken when it was sent. A line is masked as a whole
+    // once any of its bytes may belong to such an answer: one awaited now, one never
+    // answered (it may come late, even after a reconnection), or, for bytes that came
+    // before the awaited command went out, the command before it (a duplicated answer).
+    lineSecret_ = lineSecret_ || run_.AwaitingSecret || run_.UnansweredSecret ||
+                  (beforeAwaited && run_.PreviousSecret);
+    const bool secret = lineSecret_;
     if (!buffer_.empty()) {
       const bool maskByte = secret && buffer_.size() > 4 && std::isxdigit(byte);
       const std::string shown = secret ? command_set::MaskedAnswer(buffer_) : buffer_;
@@ -213,8 +221,13 @@ void TDialogueTick::Drain() {
     if (end == std::string::npos) continue;
     const std::string line = buffer_.substr(0, end);
     buffer_.clear();  // the line is consumed; what follows starts a new one
+    lineSecret_ = false;
     if (line.empty()) return;
+    const bool awaitedAnswer = state_.LinkState == TLinkState::AwaitingAnswer ||
+                               (state_.LinkState == TLinkState::Identifying &&
+                                TAnswers::Decodes(run_.AnswerHandler));
     if (!BelongsToAwaitedCommand(line, beforeAwaited)) continue;
+    if (awaitedAnswer) run_.UnansweredSecret = false;  // the awaited command has its answer
     if (state_.LinkState == TLinkState::AwaitingAnswer) state_.LinkState = TLinkState::Ready;
 
     if (StartsWith(line, "= ?")) {

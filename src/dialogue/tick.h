@@ -64,6 +64,8 @@ private:
   TAnswers& answers_;
   std::string buffer_;
   std::uint8_t lastByte_ = 0;
+  /// The line being received is (or may be) the answer to a command with a secret.
+  bool lineSecret_ = false;
   int blinkCountdown_ = 0;
 };
 

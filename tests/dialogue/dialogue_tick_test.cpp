@@ -647,6 +647,44 @@ TEST_F(DialogueTest, PinAndAccessCodeNeverShowInsideARunOrThroughAManualCommand)
   EXPECT_TRUE(Has(log, ":r 0 **** ****")) << log;
 }
 
+// A duplicated answer of a PIN or access-code read, and one that comes late (after the
+// handset was given up and woken again), stay masked: they are the secret command's
+// answers whatever came in between.
+TEST_F(DialogueTest, PinAndAccessCodeStayMaskedInDuplicatedAndLateAnswers) {
+  Build({"ADVANCED", "LOGFILE"});
+  UseHandset("vyx");
+  kavo::sim::HandsetState state = model_->State();
+  state.registers[0x00] = {0x4321, 0xFFFF};
+  state.registers[0x34] = {0xFFFF, 0x2468};
+  model_->SetState(state);
+  model_->Faults().duplicated_answers = 60;
+  ASSERT_GT(ConnectAndReadAll(), 0);
+  ASSERT_EQ(form_->EditPin->Text(), "4321");
+  ASSERT_EQ(form_->EditAc->Text(), "2468");
+
+  // The PIN read's answer is held back until the next command: the read is given up,
+  // the handset woken again, and then the answer comes.
+  model_->Faults().late_answers = 1;
+  form_->ButtonPin_R->Click();
+  Deliver();
+  for (int tick = 0; tick < 200 && !Has(TraceText(), "TIMEOUT!"); ++tick) Step();
+  ASSERT_TRUE(Has(TraceText(), "TIMEOUT!"));
+  // The window connects again by itself and reads the handset.
+  Step();
+  ASSERT_GT(Settle(600), 0);
+  EXPECT_EQ(form_->EditPin->Text(), "4321");
+
+  const std::string logName = form_->Trace().LogFileName();
+  form_->Trace().CloseLogFile();
+  std::ifstream in(logName, std::ios::binary);
+  const std::string log((std::istreambuf_iterator<char>(in)), {});
+  for (const std::string& shown : {TraceText(), form_->RichEditManualAnswer->Text(), log}) {
+    EXPECT_FALSE(Has(shown, "4321")) << shown;
+    EXPECT_FALSE(Has(shown, "2468")) << shown;
+  }
+  EXPECT_TRUE(Has(TraceText(), "an answer that came before the command, passed over"));
+}
+
 TEST_F(DialogueTest, SwitchingLoggingOnTwiceNeverReplacesTheFirstFile) {
   form_->CheckBoxLogfile->SetVisible(true);
   ASSERT_TRUE(form_->CheckBoxLogfile->UserClick());
