@@ -10,7 +10,7 @@
 
 class TTextTable {
 public:
-  static constexpr std::size_t kKeyCount = 69;
+  static constexpr std::size_t kKeyCount = 82;
   /// Every key the language load reads, in a fixed order.
   static const std::array<std::string_view, kKeyCount>& Keys();
   /// Whether key is one of Keys() (exact spelling).
