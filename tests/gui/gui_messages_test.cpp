@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct Language {
 const Language kLanguages[] = {{"DE", "Deutsch1"},  {"EN", "Englisch1"},
                                {"RU", "Russisch1"}, {"SP", "Spanisch1"},
                                {"F", "Franzsisch1"}, {"I", "Italienisch1"}};
+void PrintTo(const Language& language, std::ostream* out) { *out << language.code; }
 
 class WindowMessages : public dialoguetest::DialogueTest,
                        public ::testing::WithParamInterface<Language> {
