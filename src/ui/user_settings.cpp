@@ -3,6 +3,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <cstdint>
 #include <system_error>
 #include <vector>
@@ -27,16 +28,19 @@ std::string Trim(std::string_view text) {
   return std::string(text.substr(from, to - from));
 }
 
-// The lines of the settings file; none when it is missing, unreadable or too large.
-std::vector<std::string> ReadLines(const std::string& path) {
+// The lines of the settings file: none when there is no file; nullopt when something
+// is there that cannot be read as one (a folder, no permission, far too large).
+std::optional<std::vector<std::string>> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
-  if (path.empty()) return lines;
+  if (path.empty()) return std::nullopt;
   std::error_code error;
-  if (!fs::is_regular_file(path, error)) return lines;
+  const fs::file_status status = fs::status(path, error);
+  if (status.type() == fs::file_type::not_found) return lines;
+  if (error || status.type() != fs::file_type::regular) return std::nullopt;
   const std::uintmax_t size = fs::file_size(path, error);
-  if (error || size > kMaxSettingsBytes) return lines;
+  if (error || size > kMaxSettingsBytes) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
-  if (!in) return lines;
+  if (!in) return std::nullopt;
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -107,7 +111,9 @@ std::string UserSettingsPath(const TEnvironmentLookup& environment) {
 
 std::string ReadUserSetting(const std::string& path, std::string_view key) {
   std::string value;
-  for (const std::string& line : ReadLines(path)) {
+  const std::optional<std::vector<std::string>> lines = ReadLines(path);
+  if (!lines) return value;
+  for (const std::string& line : *lines) {
     if (KeyOf(line) != key) continue;
     value = Trim(std::string_view(line).substr(line.find('=') + 1));  // the last one wins
   }
@@ -116,7 +122,10 @@ std::string ReadUserSetting(const std::string& path, std::string_view key) {
 
 bool WriteUserSetting(const std::string& path, std::string_view key, std::string_view value) {
   if (path.empty() || key.empty()) return false;
-  std::vector<std::string> lines = ReadLines(path);
+  // A file that is there but cannot be read is not overwritten: it may be someone's.
+  std::optional<std::vector<std::string>> read = ReadLines(path);
+  if (!read) return false;
+  std::vector<std::string>& lines = *read;
   const std::string entry = std::string(key) + "=" + std::string(value);
   bool replaced = false;
   for (std::string& line : lines) {

@@ -30,7 +30,8 @@ std::string UserSettingsPath(const TEnvironmentLookup& environment);
 std::string ReadUserSetting(const std::string& path, std::string_view key);
 
 /// Sets key to value in the settings file, keeping its other lines; creates the file
-/// and its folder. false when it cannot be written (the old file then stays whole).
+/// and its folder. false when it cannot be written, or when a file is there that
+/// cannot be read (far too large, no permission): the old file then stays whole.
 bool WriteUserSetting(const std::string& path, std::string_view key, std::string_view value);
 
 /// The settings key of the window's language.

@@ -128,6 +128,11 @@ TEST(UserSettings, ABrokenOrUnreadableFileReadsAsEmpty) {
     EXPECT_EQ(ReadUserSetting((dir.Path() / "settings.conf").string(), "language"), c.language)
         << c.title;
   }
+  // A file far too large is not a settings file: it is neither read nor replaced.
+  const std::string large = std::string(70000, '#') + "\nlanguage=RU\n";
+  dir.Write("settings.conf", large);
+  EXPECT_FALSE(WriteUserSetting((dir.Path() / "settings.conf").string(), "language", "EN"));
+  EXPECT_EQ(fs::file_size(dir.Path() / "settings.conf"), large.size());
   // A folder where the file should be, and no path at all.
   fs::create_directories(dir.Path() / "folder.conf");
   EXPECT_EQ(ReadUserSetting((dir.Path() / "folder.conf").string(), "language"), "");
