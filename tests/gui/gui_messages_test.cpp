@@ -96,6 +96,11 @@ TEST_P(WindowMessages, AfterR6TheReasonStaysUntilTheHandsetAnswersAgain) {
     EXPECT_EQ(Shown(), reason) << "tick " << i;
   }
   EXPECT_EQ(form_->State().LinkState, TLinkState::Identifying);
+  // The window while it connects again, for looking at.
+  const QString folder = QString::fromStdString(ScreenshotFolder() + "/" + GetParam().code);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ProcessEvents();
+  EXPECT_TRUE(view_->grab().save(folder + "/status_after_r6.png"));
   // The handset answers: that is news, and the status line follows it again.
   Answer("r 0\r\n");
   Tick();
