@@ -131,6 +131,30 @@ TEST(LanguageWalk, EveryShownTextIsInTheWindowsOwnLanguage) {
   }
 }
 
+// Texts the dialogue put into the lists and the Vyx page's feature-pack field follow a
+// switch; an entry that is a name (GAP) stays, and so does the chosen entry.
+TEST(LanguageWalk, ListTextsTheDialogueFilledInFollowASwitch) {
+  apptest::TempWorkDir dir;
+  std::filesystem::copy_file(kShippedFile, dir.Path() / "languages.xml");
+  apptest::ScriptedDialogs dialogs;
+  auto form = apptest::MakeForm({"ADVANCED"}, &dialogs);
+  const auto text = [&](std::string_view key) { return form->Language().Text(key); };
+  form->ComboBoxFeaturePack->SetItems({"GAP", text("labelNoFeatures"), text("labelFeatureUnknown")});
+  form->ComboBoxFeaturePack->SetItemIndex(2);
+  form->EditFPVyx->SetText(text("labelFeatureUnknown"));
+  form->ComboBoxRingType->SetItemIndex(3);
+  for (const Language& language : kLanguages) {
+    SCOPED_TRACE(language.code);
+    static_cast<TMenuItem*>(form->FindComponent(language.item))->Click();
+    const std::vector<std::string> packs = {"GAP", text("labelNoFeatures"), text("labelFeatureUnknown")};
+    EXPECT_EQ(form->ComboBoxFeaturePack->Items(), packs);
+    EXPECT_EQ(form->ComboBoxFeaturePack->ItemIndex(), 2);
+    EXPECT_EQ(form->EditFPVyx->Text(), text("labelFeatureUnknown"));
+    EXPECT_EQ(form->ComboBoxRingType->Item(3), text("labelRing4"));
+    EXPECT_EQ(form->ComboBoxRingType->ItemIndex(), 3);
+  }
+}
+
 // The exception list is only for names: a sentence that contains one is still checked.
 TEST(LanguageWalk, OnlyNamesAreExempt) {
   EXPECT_TRUE(OnlyNames("Easy"));

@@ -7,6 +7,7 @@
 // handset model answers through the mailbox. Screenshots: <build>/screenshots/<code>/.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QFontMetrics>
 #include <QLabel>
@@ -202,9 +203,18 @@ TEST_P(WindowMessages, WhatTheDialogueFilledInFollowsALanguageSwitch) {
 // their own in a window they cannot read.
 TEST_P(WindowMessages, TheLanguageMenuNamesEachLanguageInItsOwnWords) {
   const char* const own[] = {"Deutsch", "English", "Русский", "Español", "Français", "Italiano"};
+  const char* const keys[] = {"labelSprache1", "labelSprache2", "labelSprache3",
+                              "labelSprache4", "labelSprache5", "labelSprache6"};
+  view_->Refresh();
   for (std::size_t i = 0; i < std::size(kLanguages); ++i) {
     const auto* item = static_cast<TMenuItem*>(form_->FindComponent(kLanguages[i].item));
-    EXPECT_EQ(item->Caption().rfind(own[i], 0), 0u) << item->Caption();
+    // Its own name, and the window's name for it beside it where the two differ.
+    const std::string here = Text(keys[i]);
+    const std::string expected = here == own[i] ? std::string(own[i]) : std::string(own[i]) + " (" + here + ")";
+    EXPECT_EQ(item->Caption(), expected);
+    QAction* action = view_->ActionOf(kLanguages[i].item);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->text().toStdString(), expected);
   }
 }
 
