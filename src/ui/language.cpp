@@ -108,9 +108,8 @@ const LanguageItem kLanguageItems[] = {
 // Texts the dialogue puts into lists and edits: on a language switch each is replaced
 // by the same key's text in the new language.
 const std::string_view kListTextKeys[] = {
-    text_key::labelRing1,   text_key::labelRing2,       text_key::labelRing3,
-    text_key::labelRing4,   text_key::TabSheetTramveko, text_key::labelBrelquin,
-    text_key::labelOSKUR,   text_key::labelNoFeatures,  text_key::labelFeatureUnknown,
+    text_key::TabSheetTramveko, text_key::labelBrelquin,       text_key::labelOSKUR,
+    text_key::labelNoFeatures,  text_key::labelFeatureUnknown,
 };
 
 }  // namespace
@@ -124,7 +123,14 @@ std::vector<std::string> TLanguageCatalogue::RingTypeTexts() const {
 }
 
 void TLanguageCatalogue::RetranslateShownTexts(const TTextTable& before) {
-  // The lists: an item that is a text of the previous language becomes the new one.
+  // The ring types, by their place in the list (the layout reset fills all four).
+  if (c_.ComboBoxRingType->ItemCount() == 4) {
+    const int index = c_.ComboBoxRingType->ItemIndex();
+    c_.ComboBoxRingType->SetItems(RingTypeTexts());
+    c_.ComboBoxRingType->SetItemIndex(index);
+  }
+  // The feature packs: an entry that is a text of the previous language becomes the
+  // new one; names (GAP, BASIC, VIRMA) stay.
   const auto translate = [&](const std::string& text) -> std::string {
     if (text.empty()) return text;
     for (std::string_view key : kListTextKeys) {
@@ -132,13 +138,12 @@ void TLanguageCatalogue::RetranslateShownTexts(const TTextTable& before) {
     }
     return text;
   };
-  for (TComboBox* box : {c_.ComboBoxRingType, c_.ComboBoxFeaturePack}) {
-    std::vector<std::string> items = box->Items();
-    for (std::string& item : items) item = translate(item);
-    if (items == box->Items()) continue;
-    const int index = box->ItemIndex();
-    box->SetItems(items);
-    box->SetItemIndex(index);
+  std::vector<std::string> packs = c_.ComboBoxFeaturePack->Items();
+  for (std::string& pack : packs) pack = translate(pack);
+  if (packs != c_.ComboBoxFeaturePack->Items()) {
+    const int index = c_.ComboBoxFeaturePack->ItemIndex();
+    c_.ComboBoxFeaturePack->SetItems(packs);
+    c_.ComboBoxFeaturePack->SetItemIndex(index);
   }
   c_.EditFPVyx->SetText(translate(c_.EditFPVyx->Text()));
 
