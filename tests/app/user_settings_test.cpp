@@ -133,6 +133,11 @@ TEST(UserSettings, ABrokenOrUnreadableFileReadsAsEmpty) {
   dir.Write("settings.conf", large);
   EXPECT_FALSE(WriteUserSetting((dir.Path() / "settings.conf").string(), "language", "EN"));
   EXPECT_EQ(fs::file_size(dir.Path() / "settings.conf"), large.size());
+  // A pipe where the file should be would block a reader: it is not opened at all.
+  const std::string pipe = (dir.Path() / "pipe.conf").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(ReadUserSetting(pipe, "language"), "");
+  EXPECT_FALSE(WriteUserSetting(pipe, "language", "EN"));
   // A folder where the file should be, and no path at all.
   fs::create_directories(dir.Path() / "folder.conf");
   EXPECT_EQ(ReadUserSetting((dir.Path() / "folder.conf").string(), "language"), "");
