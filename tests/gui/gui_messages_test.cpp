@@ -160,6 +160,10 @@ TEST_P(WindowMessages, WaitingSaysWhatToDo) {
   const std::string advice = Text(text_key::labelWaitAdvice);
   ASSERT_FALSE(advice.empty());
   EXPECT_EQ(Shown(), Text(text_key::labelStatus15) + ": 800 ms – " + advice);
+  const QString folder = QString::fromStdString(ScreenshotFolder() + "/" + GetParam().code);
+  ASSERT_TRUE(QDir().mkpath(folder));
+  ProcessEvents();
+  EXPECT_TRUE(view_->grab().save(folder + "/status_waiting.png"));
 }
 
 TEST_P(WindowMessages, GivingUpAfterFourRefusalsIsSaidInTheWindowsLanguage) {
