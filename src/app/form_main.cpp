@@ -6,6 +6,7 @@
 
 #include "ui/event_table.h"
 #include "ui/form_desc.h"
+#include "ui/user_settings.h"
 
 TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
     : TForm(owner, "FormMain"),
@@ -48,7 +49,21 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
   Italienisch1->SetVisible(true);
   Italienisch1->SetChecked(false);
 
-  shell_.ReadCommandLine(start.arguments);
+  // The language: a word on the command line, else the one chosen in the menu at an
+  // earlier start, else the desktop's, else German.
+  if (!shell_.ReadCommandLine(start.arguments)) {
+    const std::string remembered = ReadUserSetting(start.settingsFile, kLanguageSetting);
+    if (IsLanguageCode(remembered)) {
+      shell_.ChooseStartLanguage(remembered);
+    } else if (IsLanguageCode(start.desktopLanguage)) {
+      shell_.ChooseStartLanguage(start.desktopLanguage);
+    }
+  }
+  if (!start.settingsFile.empty()) {
+    language_.OnLanguageChosen = [path = start.settingsFile](const std::string& code) {
+      WriteUserSetting(path, kLanguageSetting, code);  // a failed write only forgets it
+    };
+  }
   debugOutput_ = start.debugOutput;
   if (state_.SimulateHandset) StartSimulator(start.simulatorProgram);
   language_.LoadLanguage(state_.LanguageCode);

@@ -1,5 +1,8 @@
 #include "app/program.h"
 
+#include "ui/user_settings.h"
+
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <iostream>
@@ -74,6 +77,9 @@ int ProgramMain(const std::vector<std::string>& arguments, IDialogs& dialogs,
     start.dialogs = &dialogs;
     start.dataFolders = ProgramDataFolders();
     start.clock = clock;
+    const TEnvironmentLookup environment = [](const char* name) { return std::getenv(name); };
+    start.settingsFile = UserSettingsPath(environment);
+    start.desktopLanguage = LanguageCodeFromEnvironment(environment);
     start.simulatorProgram =
         FindSimulatorProgram(ExecutablePath("").string());
     start.debugOutput = [](const std::string& text) { std::cerr << text << '\n'; };

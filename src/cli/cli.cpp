@@ -67,8 +67,11 @@ std::string HelpText() {
 }
 
 int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
-           bool terminal) {
+           bool terminal, const TEnvironmentLookup& environment) {
   TOptions options;
+  // Without --lang the messages are in the desktop's language, as in the window.
+  const std::string desktop = LanguageCodeFromEnvironment(environment);
+  if (!desktop.empty()) options.language = desktop;
   std::string error;
   if (!ParseOptions(words, options, error)) {
     err << "kavo-cli: " << error << "\n" << "Try kavo-cli --help\n";

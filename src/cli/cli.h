@@ -15,6 +15,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/session_wiring.h"
+#include "ui/user_settings.h"
 
 namespace cli {
 
@@ -51,7 +52,9 @@ std::string HelpText();
 
 /// The whole program without the signal set-up: parses, runs the command, returns
 /// the exit code. terminal: standard error is a terminal (progress display).
+/// environment: where the desktop's language is read when --lang is not given
+/// (LC_ALL, LC_MESSAGES, LANG); none = English.
 int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
-           bool terminal);
+           bool terminal, const TEnvironmentLookup& environment = {});
 
 }  // namespace cli

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -27,5 +28,6 @@ int main(int argc, char** argv) {
   // with the handset half programmed.
   ::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> words(argv + 1, argv + argc);
-  return cli::RunCli(words, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1);
+  return cli::RunCli(words, std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1,
+                     [](const char* name) { return std::getenv(name); });
 }

@@ -23,7 +23,7 @@ struct TOptions {
   bool simulate = false;                 ///< --simulate[=PROFILE]
   std::string simulatedProfile;
   std::string logFile;                   ///< --log FILE
-  std::string language = "EN";           ///< --lang CODE
+  std::string language = "EN";           ///< --lang CODE; else the desktop's
   bool quiet = false;
   std::string out;                       ///< read: --out FILE
   bool force = false;                    ///< write: --force

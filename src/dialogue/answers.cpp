@@ -241,7 +241,7 @@ void TAnswers::Identify(std::int32_t serial) {
   if (state_.VariantName == "TEST") {
     c_.ButtonTestLoop->SetVisible(true);
     c_.ButtonTestLoop->SetEnabled(true);
-    c_.ButtonTestLoop->SetCaption("Test starten");
+    c_.ButtonTestLoop->SetCaption(language_.TextOr(text_key::labelTestStart, "Test starten"));
   }
 }
 
@@ -261,7 +261,11 @@ bool TAnswers::Firmware(const TAnswerLine& line) {
 
 bool TAnswers::FirmwareAccepted(const std::string& firmware) {
   if (firmware.size() < 2 || (firmware[1] != '4' && firmware[1] != '6')) {
-    shell_.ShowStatus(language_.Text(text_key::labelStatus2), clRed);
+    // A firmware this program does not serve: said as such, with the firmware named.
+    std::string text = language_.TextOr(text_key::labelFirmwareRejected, "Firmware %1?");
+    const std::size_t mark = text.find("%1");
+    if (mark != std::string::npos) text.replace(mark, 2, firmware);
+    shell_.ShowStatus(text, clRed);
     return false;
   }
   // Each handset is judged by its own firmware: the low-voltage mark and what it hides

@@ -45,6 +45,8 @@ bool TAnswers::Battery(const TAnswerLine& line) {
   const std::string& word = language_.Text(low ? text_key::LabelBatterie : text_key::LabelAkku);
   std::string shown = field;
   if (shown.size() > 4) shown[4] = ' ';
+  state_.BatteryShown = {std::string(low ? text_key::LabelBatterie : text_key::LabelAkku),
+                         std::string(level->text), std::string(level->hint)};
   if (state_.VyxLayout) {
     c_.LabelBatteryVyx->SetCaption(word + " " + language_.Text(level->text));
     c_.LabelBattLevelVyxHint->SetCaption(language_.Text(level->hint));
@@ -124,7 +126,7 @@ bool TAnswers::FeaturePack(const TAnswerLine& line) {
     c_.ButtonFeaturePack_W->SetVisible(true);
   };
   if (pack == 0) {
-    c_.ComboBoxFeaturePack->AddItem("No Features");
+    c_.ComboBoxFeaturePack->AddItem(language_.TextOr(text_key::labelNoFeatures, "No Features"));
   } else {
     state_.FeaturePackValue = pack;
     if (pack == 0xF0FF) {
@@ -164,8 +166,9 @@ bool TAnswers::FeaturePack(const TAnswerLine& line) {
           box->SetEnabled(true);
         }
         c_.ComboBoxFeaturePack->AddItem("VIRMA");
-        form_.SetCaption(language_.Text(text_key::labelTitel) +
-                         " ERROR: this App does NOT fit with your device!");
+        form_.SetCaption(language_.Text(text_key::labelTitel) + " " +
+                         language_.TextOr(text_key::labelWrongDevice,
+                                          "ERROR: this App does NOT fit with your device!"));
         form_.SetColor(clRed);
       } else if ((pack & 1) != 0) {
         addFamilies();
@@ -186,7 +189,8 @@ bool TAnswers::FeaturePack(const TAnswerLine& line) {
         }
       } else {
         state_.FeaturePackValue = 0;
-        c_.ComboBoxFeaturePack->AddItem("feature unknown?");
+        c_.ComboBoxFeaturePack->AddItem(
+            language_.TextOr(text_key::labelFeatureUnknown, "feature unknown?"));
       }
     }
   }

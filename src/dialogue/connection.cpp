@@ -144,7 +144,9 @@ void TConnection::StopConnecting() {
 }
 
 void TConnection::ConnectMini() {
-  shell_.ShowStatus(language_.Text(text_key::labelStatus15), c_.EditStatusBar->Color());
+  if (!run_.ReasonShown) {
+    shell_.ShowStatus(language_.Text(text_key::labelStatus15), c_.EditStatusBar->Color());
+  }
   c_.SpeedButtonStart->SetCaption(language_.Text(text_key::labelStatus12));
   state_.LinkState = TLinkState::Waking;
   run_.RetriesLeft = TDialogueRun::kRetries;
@@ -177,6 +179,9 @@ void TConnection::SpeedButtonStartClick(TComponent*) {
   // After every click the button is down exactly while a connection is wanted or
   // alive, so the next click always does something.
   run_.TickCounter = 0;
+  // The technician's own click is news: the reason of the last end gives way.
+  if (!reconnecting_) run_.ReasonShown = false;
+  reconnecting_ = false;
   const TLinkState link = state_.LinkState;
   if (c_.SpeedButtonStart->Down()) {
     if (link == TLinkState::Closing) {
@@ -286,6 +291,7 @@ void TConnection::Reconnect() {
     return;
   }
   c_.SpeedButtonStart->SetCaption(language_.Text(text_key::labelStatus5));
+  reconnecting_ = true;
   SpeedButtonStartClick(c_.SpeedButtonStart);
 }
 

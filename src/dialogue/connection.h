@@ -75,6 +75,8 @@ private:
   TTrace& trace_;
   TLink& link_;
   IClock& clock_;
+  /// The start button's click comes from Reconnect, not from the technician.
+  bool reconnecting_ = false;
 };
 
 // clang-format off

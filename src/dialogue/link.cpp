@@ -50,6 +50,11 @@ std::optional<TPortOpenFailure> TLink::Failure() const {
     return failure;
   }
   if (engine_ && engine_->Status() == DL_COM_OPEN_ERROR) return engine_->LastOsFailure();
+  // The port went away while open (the cradle unplugged): the engine saw it at once.
+  if (engine_ && engine_->Status() == DL_COM_SEND_ERROR) {
+    TPortOpenFailure failure = engine_->LastOsFailure();
+    if (failure.problem == TPortProblem::Missing) return failure;
+  }
   return std::nullopt;
 }
 

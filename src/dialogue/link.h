@@ -36,8 +36,9 @@ public:
   /// Opens the port named by ComboBoxComPort's text in the current connection mode and
   /// starts the engine; on a failed start the objects are discarded at once (false).
   bool OpenPort();
-  /// Why the port is not open: after a failed start, or once the engine found it
-  /// could not open the port; none while the port is open or was never tried.
+  /// Why the port is not open: after a failed start, once the engine found it could
+  /// not open the port, or once the port went away while open (the cradle unplugged);
+  /// none while the port works or was never tried.
   std::optional<TPortOpenFailure> Failure() const;
   /// Stops the engine, waiting for its worker thread, and discards the objects.
   void ClosePort();

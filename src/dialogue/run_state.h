@@ -74,6 +74,10 @@ struct TDialogueRun {
 
   /// Which decoding the next answer line gets.
   TAnswerHandler AnswerHandler = TAnswerHandler::HandsetReset;
+  /// The status line holds why the last connection ended (red) while the dialogue
+  /// connects again by itself: the progress texts leave it there until the handset
+  /// answers or the technician acts.
+  bool ReasonShown = false;
   /// The command now awaited carries a secret (access code, PIN), and so does its
   /// answer: decided when the command is sent, from the command itself.
   bool AwaitingSecret = false;

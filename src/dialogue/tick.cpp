@@ -24,6 +24,7 @@ constexpr int kHandsetLostAfter = 45;
 constexpr int kBlinkTicks = 10;
 constexpr unsigned kRestartWaitMs = 2000;
 
+// Shown when the language file has no text of its own for the give-up.
 constexpr const char* kGiveUpText = "Weiss nun auch nicht weiter; bitte neu starten!";
 
 bool StartsWith(const std::string& text, const char* prefix) {
@@ -60,9 +61,19 @@ TDialogueTick::TDialogueTick(TMainControls& controls, TProgramState& state, TDia
 bool TDialogueTick::TestMode() const { return c_.ButtonTestLoop->Visible(); }
 
 void TDialogueTick::ShowElapsed() {
-  shell_.ShowStatus(language_.Text(text_key::labelStatus15) + ": " +
-                        std::to_string(run_.TickCounter) + "00 ms",
-                    c_.EditStatusBar->Color());
+  if (run_.ReasonShown) return;  // why the last connection ended stays readable
+  std::string text = language_.Text(text_key::labelStatus15) + ": " +
+                     std::to_string(run_.TickCounter) + "00 ms";
+  // What the technician does meanwhile.
+  const std::string& advice = language_.Text(text_key::labelWaitAdvice);
+  if (!advice.empty()) text += " – " + advice;
+  shell_.ShowStatus(text, c_.EditStatusBar->Color());
+}
+
+std::string TDialogueTick::LostText() const {
+  // Without the button down nothing connects again, and the text must not say so.
+  if (c_.SpeedButtonStart->Down()) return language_.Text(text_key::labelStatus4);
+  return language_.TextOr(text_key::labelTimeoutClosed, language_.Text(text_key::labelStatus4));
 }
 
 void TDialogueTick::ShowLinkTimeout(const char* what) {
@@ -160,7 +171,7 @@ bool TDialogueTick::TimeOuts() {
   if (waiting && (run_.TickCounter > kHandsetLostAfter || runTooLong) && !TestMode()) {
     ShowLinkTimeout("TIMEOUT");
     run_.TickCounter = 0;
-    HandsetLeft(language_.Text(text_key::labelStatus4));
+    HandsetLeft(LostText());
     return true;
   }
   return false;
@@ -168,6 +179,7 @@ bool TDialogueTick::TimeOuts() {
 
 void TDialogueTick::HandsetLeft(const std::string& statusText) {
   shell_.ShowStatus(statusText, clRed);
+  run_.ReasonShown = true;
   buffer_.clear();
   lineSecret_ = false;
   connection_.Reconnect();
@@ -212,9 +224,9 @@ void TDialogueTick::Drain() {
       run_.TickCounter = 0;
       if (left && state_.VariantName == "TEST") {
         c_.ButtonTestLoop->SetEnabled(false);
-        c_.ButtonTestLoop->SetCaption("Endtest");
+        c_.ButtonTestLoop->SetCaption(language_.TextOr(text_key::labelTestEnd, "Endtest"));
       }
-      HandsetLeft(language_.Text(left ? text_key::labelStatus6 : text_key::labelStatus4));
+      HandsetLeft(left ? language_.Text(text_key::labelStatus6) : LostText());
       return;
     }
     const std::size_t end = buffer_.find("\r\n");
@@ -296,7 +308,7 @@ bool TDialogueTick::BelongsToAwaitedCommand(const std::string& line, bool before
 // again while retries are left; then the dialogue gives up on it (red status).
 void TDialogueTick::AskAgain() {
   if (run_.RetriesLeft <= 0) {
-    shell_.ShowStatus(kGiveUpText, clRed);
+    shell_.ShowStatus(language_.TextOr(text_key::labelGiveUp, kGiveUpText), clRed);
     return;
   }
   --run_.RetriesLeft;
@@ -375,6 +387,7 @@ bool TDialogueTick::RunAnswerHandler(const std::string& line) {
 
 bool TDialogueTick::StartOfConnection(const std::string& line) {
   if (state_.LinkState != TLinkState::Identifying) return false;
+  run_.ReasonShown = false;  // the handset answers: the status line follows it again
   if (Contains(line, "r 0") || Contains(line, " 0 ") || Contains(line, "= ?; ")) {
     // The handset answers commands: read its identity.
     link_.SendDirect(TCommandId::IdentityRead);

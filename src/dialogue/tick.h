@@ -37,6 +37,8 @@ public:
 
 private:
   void ShowElapsed();
+  /// The red text of a lost handset: "trying again" only while the button is down.
+  std::string LostText() const;
   bool TimeOuts();
   void Drain();
   void IdleWork();

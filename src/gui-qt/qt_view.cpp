@@ -177,6 +177,22 @@ QWidget* TQtView::MakeWidget(TControl* control) {
       break;
     }
     case TComponentKind::Edit: {
+      if (IsStatusLine(control)) {
+        // The status line wraps its text over two lines, so that the longer advice
+        // (a missing permission and its cure) shows whole; the technician cannot type
+        // into it, but may select and copy it.
+        auto* status = new QLabel;
+        status->setTextFormat(Qt::PlainText);
+        status->setWordWrap(true);
+        status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        status->setAutoFillBackground(true);
+        status->setMargin(2);
+        status->setIndent(2);
+        status->setFrameShape(QFrame::StyledPanel);
+        status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        widget = status;
+        break;
+      }
       auto* line = new QLineEdit;
       line->installEventFilter(this);
       // The edit's own undo history would bring back texts the component never had.
@@ -229,6 +245,10 @@ QWidget* TQtView::MakeWidget(TControl* control) {
   }
   widget->setObjectName(QString::fromStdString(control->Name()));
   return widget;
+}
+
+bool TQtView::IsStatusLine(const TControl* control) const {
+  return control->Kind() == TComponentKind::Edit && control->Name() == "EditStatusBar";
 }
 
 QWidget* TQtView::ContainerFor(TControl* parent) const {
@@ -361,7 +381,8 @@ void TQtView::Connect(Binding& binding) {
     }
     case TComponentKind::Edit: {
       auto* model = static_cast<TEdit*>(component);
-      auto* line = static_cast<QLineEdit*>(binding.widget);
+      auto* line = qobject_cast<QLineEdit*>(binding.widget);
+      if (!line) break;  // the status line takes no input
       // Text changes that do not come through a key press (the context menu, a drop)
       // reach the component as a replacement of the whole text, through its key filter.
       connect(line, &QLineEdit::textEdited, this, [this, model, line](const QString& text) {
@@ -479,7 +500,8 @@ bool TQtView::eventFilter(QObject* watched, QEvent* event) {
   Binding* binding = it->second;
   switch (binding->component->Kind()) {
     case TComponentKind::Edit: {
-      auto* line = static_cast<QLineEdit*>(binding->widget);
+      auto* line = qobject_cast<QLineEdit*>(binding->widget);
+      if (!line) break;
       auto* edit = static_cast<TEdit*>(binding->component);
       if (event->type() == QEvent::ShortcutOverride) {
         return EditShortcutOverride(static_cast<QKeyEvent*>(event));

@@ -18,6 +18,7 @@
 
 class QAction;
 class QActionGroup;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QTimer;
@@ -76,6 +77,8 @@ private:
   void Connect(Binding& binding);
   QWidget* MakeWidget(TControl* control);
   QWidget* ContainerFor(TControl* parent) const;
+  /// The window's status line (EditStatusBar), shown as a wrapping label.
+  bool IsStatusLine(const TControl* control) const;
   void Place(Binding& binding);
   void RefreshOne(Binding& binding);
   void RefreshControl(Binding& binding, TControl* control);
@@ -84,6 +87,7 @@ private:
   void RefreshTimer(Binding& binding);
   void ApplyFont(QWidget* widget, const TFont& font);
   void ApplyEditColours(QWidget* widget, const TControl* control);
+  void RefreshStatusLine(QLabel* status, const Binding& binding, const TEdit* model);
   QPixmap Picture(const std::string& name, const QSize& size) const;
 
   // Typing into an edit: the key press goes to the component; true when consumed.

@@ -1,6 +1,7 @@
 // The refresh: every widget brought up to date with its component, with the widget's
 // signals blocked, so showing a state never reads as the technician's input.
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -15,6 +16,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "gui-qt/artwork.h"
 #include "gui-qt/qt_text.h"
 #include "gui-qt/qt_view_internal.h"
@@ -22,6 +25,10 @@
 using namespace kavo_view;
 
 namespace {
+
+// The status line's font is made no smaller than this to fit a long text.
+constexpr qreal kSmallestStatusPoints = 7.5;
+constexpr int kSmallestStatusPixels = 10;
 
 bool SameFont(const TFont& a, const TFont& b) {
   return a.Name == b.Name && a.Size == b.Size && a.Color == b.Color && a.Bold == b.Bold;
@@ -114,6 +121,35 @@ void TQtView::RefreshOne(Binding& binding) {
   }
 }
 
+void TQtView::RefreshStatusLine(QLabel* status, const Binding& binding, const TEdit* model) {
+  const QString text = QString::fromStdString(model->Text());
+  // The whole text is also the tooltip: it can be read there whatever its length.
+  if (status->toolTip() != text) status->setToolTip(text);
+  // A text too long for two lines at the status font gets a smaller one, down to a
+  // size that is still read easily, rather than lose its end.
+  QFont font = binding.fontApplied ? FontFor(binding.font) : status->font();
+  const QRect room = status->contentsRect().adjusted(status->indent(), 0, -status->indent(), 0);
+  const int width = std::max(room.width(), 1);
+  const auto fits = [&] {
+    return QFontMetrics(font).boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text).height() <=
+           room.height();
+  };
+  if (font.pixelSize() > 0) {
+    while (!fits() && font.pixelSize() > kSmallestStatusPixels) font.setPixelSize(font.pixelSize() - 1);
+  } else {
+    while (!fits() && font.pointSizeF() > kSmallestStatusPoints) font.setPointSizeF(font.pointSizeF() - 0.5);
+  }
+  if (status->font() != font) status->setFont(font);
+  if (status->text() != text) status->setText(text);
+  const QColor base = ToQColor(model->Color());
+  QPalette palette = status->palette();
+  if (palette.color(QPalette::Window) != base || palette.color(QPalette::Base) != base) {
+    palette.setColor(QPalette::Window, base);
+    palette.setColor(QPalette::Base, base);
+    status->setPalette(palette);
+  }
+}
+
 void TQtView::ApplyFont(QWidget* widget, const TFont& font) {
   widget->setFont(FontFor(font));
   QPalette palette = widget->palette();
@@ -155,7 +191,7 @@ void TQtView::RefreshControl(Binding& binding, TControl* control) {
     if (!SameFont(binding.font, standard)) ApplyFont(widget, binding.font);
   }
   const QString tip = control->ShowHint() ? QString::fromStdString(control->Hint()) : QString();
-  if (widget->toolTip() != tip) widget->setToolTip(tip);
+  if (widget->toolTip() != tip && !IsStatusLine(control)) widget->setToolTip(tip);
 
   const QString caption = QString::fromStdString(control->Caption());
   switch (control->Kind()) {
@@ -199,6 +235,10 @@ void TQtView::RefreshControl(Binding& binding, TControl* control) {
     }
     case TComponentKind::Edit: {
       auto* model = static_cast<TEdit*>(control);
+      if (auto* status = qobject_cast<QLabel*>(widget)) {
+        RefreshStatusLine(status, binding, model);
+        break;
+      }
       auto* line = static_cast<QLineEdit*>(widget);
       const QString text = QString::fromStdString(model->Text());
       if (line->text() != text) {

@@ -74,7 +74,7 @@ struct Row {
 
 // Size of the window's client area and of the page control.
 inline constexpr int kClientWidth = 685;
-inline constexpr int kClientHeight = 517;
+inline constexpr int kClientHeight = 529;
 inline constexpr int kPageControlWidth = 669;
 inline constexpr int kPageControlHeight = 425;
 // Client area of one page inside the page control (below the tab row).

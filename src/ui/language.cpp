@@ -89,7 +89,80 @@ void ApplyComponentElement(TComponent* component, const CXmlNode& element) {
   }
 }
 
+// The items of the language menu: each language's code and the key of its name.
+struct LanguageItem {
+  TMenuItem* TMainControls::*item;
+  const char* code;
+  std::string_view key;
+};
+
+const LanguageItem kLanguageItems[] = {
+    {&TMainControls::Deutsch1, "DE", text_key::labelSprache1},
+    {&TMainControls::Englisch1, "EN", text_key::labelSprache2},
+    {&TMainControls::Russisch1, "RU", text_key::labelSprache3},
+    {&TMainControls::Spanisch1, "SP", text_key::labelSprache4},
+    {&TMainControls::Franzsisch1, "F", text_key::labelSprache5},
+    {&TMainControls::Italienisch1, "I", text_key::labelSprache6},
+};
+
+// Texts the dialogue puts into lists and edits: on a language switch each is replaced
+// by the same key's text in the new language.
+const std::string_view kListTextKeys[] = {
+    text_key::TabSheetTramveko, text_key::labelBrelquin,       text_key::labelOSKUR,
+    text_key::labelNoFeatures,  text_key::labelFeatureUnknown,
+};
+
 }  // namespace
+
+std::vector<std::string> TLanguageCatalogue::RingTypeTexts() const {
+  // Without a language file the list still names the four signals.
+  return {TextOr(text_key::labelRing1, "Beep, 2 kHz, once"),
+          TextOr(text_key::labelRing2, "Beep, 1 kHz, slow"),
+          TextOr(text_key::labelRing3, "Beep, 1 kHz, medium"),
+          TextOr(text_key::labelRing4, "Beep, 1 kHz, quick")};
+}
+
+void TLanguageCatalogue::RetranslateShownTexts(const TTextTable& before) {
+  // The ring types, by their place in the list (the layout reset fills all four).
+  if (c_.ComboBoxRingType->ItemCount() == 4) {
+    const int index = c_.ComboBoxRingType->ItemIndex();
+    c_.ComboBoxRingType->SetItems(RingTypeTexts());
+    c_.ComboBoxRingType->SetItemIndex(index);
+  }
+  // The feature packs: an entry that is a text of the previous language becomes the
+  // new one; names (GAP, BASIC, VIRMA) stay.
+  const auto translate = [&](const std::string& text) -> std::string {
+    if (text.empty()) return text;
+    for (std::string_view key : kListTextKeys) {
+      if (before.Text(key) == text && !Text(key).empty()) return Text(key);
+    }
+    return text;
+  };
+  std::vector<std::string> packs = c_.ComboBoxFeaturePack->Items();
+  for (std::string& pack : packs) pack = translate(pack);
+  if (packs != c_.ComboBoxFeaturePack->Items()) {
+    const int index = c_.ComboBoxFeaturePack->ItemIndex();
+    c_.ComboBoxFeaturePack->SetItems(packs);
+    c_.ComboBoxFeaturePack->SetItemIndex(index);
+  }
+  c_.EditFPVyx->SetText(translate(c_.EditFPVyx->Text()));
+
+  // The battery display, from the keys of the level shown (empty captions: none shown).
+  const TBatteryShown& battery = state_.BatteryShown;
+  if (battery.wordKey.empty()) return;
+  const std::string& word = Text(battery.wordKey);
+  const std::string& level = Text(battery.levelKey);
+  const std::string& hint = Text(battery.hintKey);
+  if (!c_.LabelBatteryVyx->Caption().empty()) {
+    c_.LabelBatteryVyx->SetCaption(word + " " + level);
+    c_.LabelBattLevelVyxHint->SetCaption(hint);
+  }
+  if (!c_.LabelBattery->Caption().empty()) {
+    c_.LabelBattery->SetCaption(word);
+    c_.LabelBatteryLevel->SetCaption(level);
+    c_.LabelBattLevelHint->SetCaption(hint);
+  }
+}
 
 std::string TLanguageCatalogue::LanguageFilePath() const {
   // The current directory first; an installed program keeps its data in a folder of
@@ -128,6 +201,7 @@ void TLanguageCatalogue::LoadLanguage(const std::string& code) {
   keptStartCaption_ = c_.SpeedButtonStart->Caption();
 
   // 5. The text table; a missing key keeps the previous language's text.
+  const TTextTable before = texts_;
   for (std::string_view key : TTextTable::Keys()) {
     const CXmlNode element = language.Child(std::string(key));
     if (!element.IsEmpty()) texts_.SetText(key, element.Fragment(0));
@@ -136,6 +210,17 @@ void TLanguageCatalogue::LoadLanguage(const std::string& code) {
   // 6. Window and menu captions, set even when empty.
   form_.SetCaption(Text(text_key::labelTitel));
   for (const MenuCaption& menu : kMenuCaptions) (c_.*menu.item)->SetCaption(Text(menu.key));
+  // Each language is also named in its own words, so that a technician who cannot read
+  // the window's language finds their own: "Deutsch (German)" in the English window.
+  for (const LanguageItem& entry : kLanguageItems) {
+    const std::string& here = Text(entry.key);
+    const CXmlNode own = root.ChildWith("language", "name", entry.code).Child(std::string(entry.key));
+    const std::string ownName = own.IsEmpty() ? std::string() : own.Fragment(0);
+    if (!ownName.empty() && ownName != here) {
+      (c_.*entry.item)->SetCaption(here.empty() ? ownName : ownName + " (" + here + ")");
+    }
+  }
+  RetranslateShownTexts(before);
 
   // 7. The Tramveko page carries the name of the variant's protocol family.
   std::string variant = state_.VariantName;
@@ -163,6 +248,7 @@ void TLanguageCatalogue::SelectLanguage(TMenuItem* item, const char* code) {
   item->SetChecked(true);
   state_.LanguageCode = code;
   LoadLanguage(state_.LanguageCode);
+  if (OnLanguageChosen) OnLanguageChosen(state_.LanguageCode);
 }
 
 void TLanguageCatalogue::SpracheDeClick(TComponent*) { SelectLanguage(c_.Deutsch1, "DE"); }

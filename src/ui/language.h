@@ -28,12 +28,23 @@ public:
   const TTextTable& Texts() const { return texts_; }
   /// The text of one key of the text table (text_keys.h).
   const std::string& Text(std::string_view key) const { return texts_.Text(key); }
+  /// The same, or fallback while the language file has no text for the key.
+  std::string TextOr(std::string_view key, std::string_view fallback) const {
+    const std::string& text = texts_.Text(key);
+    return text.empty() ? std::string(fallback) : text;
+  }
   /// Captions kept by the last load for the dialogue: TabSheetTAG and SpeedButtonStart
   /// after the component walk.
   const std::string& KeptTagCaption() const { return keptTagCaption_; }
   const std::string& KeptStartCaption() const { return keptStartCaption_; }
+  /// The four ring types of ComboBoxRingType in the loaded language.
+  std::vector<std::string> RingTypeTexts() const;
   /// The error text of the last load that failed ("" after a good one).
   const std::string& LanguageErrorText() const { return languageErrorText_; }
+
+  /// Called with the code after the technician chose a language in the menu (the
+  /// window remembers it for the next start).
+  std::function<void(const std::string&)> OnLanguageChosen;
 
   /// Where texts for the platform debugger go (the language file's parse result).
   std::function<void(const std::string&)> OnDebugOutput;
@@ -48,6 +59,9 @@ public:
 
 private:
   void SelectLanguage(TMenuItem* item, const char* code);
+  /// After a switch: the list items, the feature pack's name and the battery display
+  /// that the dialogue filled get the new language's texts (before: the old table).
+  void RetranslateShownTexts(const TTextTable& before);
 
   TForm& form_;
   TMainControls& c_;

@@ -80,11 +80,7 @@ void TLayouts::LayoutReset() {
   }
   // The ring types, in both layouts: the Vyx page shows none, but its files hold the
   // handset's ring type, and a file of either layout applies in the other.
-  c_.ComboBoxRingType->Clear();
-  for (const char* entry :
-       {"Beep, 2 kHz, once", "Beep, 1 kHz, slow", "Beep, 1 kHz, medium", "Beep, 1 kHz, quick"}) {
-    c_.ComboBoxRingType->AddItem(entry);
-  }
+  c_.ComboBoxRingType->SetItems(language_.RingTypeTexts());
   c_.ComboBoxRingType->SetItemIndex(0);
 
   // 5. Port page.

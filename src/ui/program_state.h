@@ -10,6 +10,12 @@
 
 #include "ui/link_state.h"
 
+/// The battery level the dialogue shows, as the keys of its texts (text_keys.h), so
+/// that a language switch can show it again in the new language; empty = none shown.
+struct TBatteryShown {
+  std::string wordKey, levelKey, hintKey;
+};
+
 struct TProgramState {
   /// The Vyx layout (one page for the common model); off = the standard layout.
   /// Set by the command line ("ADVANCED" = off) and the Easy switch.
@@ -33,6 +39,8 @@ struct TProgramState {
   long IdentifiedSerialNumber = 0;
   /// Feature-pack value read from (or written to) the handset.
   long FeaturePackValue = 0;
+  /// The battery level shown by the dialogue.
+  TBatteryShown BatteryShown;
   /// State of the link to the handset.
   TLinkState LinkState = TLinkState::Disconnected;
 

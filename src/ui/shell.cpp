@@ -19,7 +19,8 @@ TShell::TShell(TMainControls& controls, TProgramState& state, IDialogs& dialogs,
                ITraceSink& trace)
     : c_(controls), state_(state), dialogs_(dialogs), trace_(trace) {}
 
-void TShell::ReadCommandLine(const std::vector<std::string>& arguments) {
+bool TShell::ReadCommandLine(const std::vector<std::string>& arguments) {
+  bool languageGiven = false;
   struct LanguageWord {
     const char* word;
     TMenuItem* item;  // nullptr: the menu stays as it is
@@ -43,6 +44,7 @@ void TShell::ReadCommandLine(const std::vector<std::string>& arguments) {
       for (const LanguageWord& language : languages) {
         if (word != language.word) continue;
         state_.LanguageCode = language.word;
+        languageGiven = true;
         if (language.item) {
           language.item->SetEnabled(true);
           language.item->SetVisible(true);
@@ -51,6 +53,25 @@ void TShell::ReadCommandLine(const std::vector<std::string>& arguments) {
         break;
       }
     }
+  }
+  return languageGiven;
+}
+
+void TShell::ChooseStartLanguage(const std::string& code) {
+  const struct {
+    const char* code;
+    TMenuItem* item;
+  } items[] = {
+      {"DE", c_.Deutsch1},  {"EN", c_.Englisch1},   {"RU", c_.Russisch1},
+      {"SP", c_.Spanisch1}, {"F", c_.Franzsisch1}, {"I", c_.Italienisch1},
+  };
+  for (const auto& entry : items) {
+    if (code != entry.code) continue;
+    state_.LanguageCode = entry.code;
+    entry.item->SetEnabled(true);
+    entry.item->SetVisible(true);
+    entry.item->SetChecked(true);
+    return;
   }
 }
 

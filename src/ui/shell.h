@@ -18,8 +18,12 @@ public:
 
   /// Applies the command-line words to the program-wide state and the language menu:
   /// a language code, "TEST", "LOGFILE", "ADVANCED", "SIMULATE" or "SIMULATE=<profile>"
-  /// (letter case of the words ignored; the profile as typed).
-  void ReadCommandLine(const std::vector<std::string>& arguments);
+  /// (letter case of the words ignored; the profile as typed). Returns whether a
+  /// language word was among them.
+  bool ReadCommandLine(const std::vector<std::string>& arguments);
+  /// Takes the language chosen without a word on the command line (remembered or the
+  /// desktop's): sets the language code and checks its item of the language menu.
+  void ChooseStartLanguage(const std::string& code);
   /// The first visible state of the window (last step of the start sequence).
   void StartView();
   /// Sets the status line's text and colour.

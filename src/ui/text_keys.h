@@ -31,7 +31,12 @@
   X(labelPortMissing) X(labelPortBusy) X(labelPortJoinGroup) \
   X(labelPortInstallRule) X(labelPortOther) X(labelNotWritable) \
   X(labelHeldReplaced) \
-  X(labelAnleitung) X(labelNoBrowser)
+  X(labelAnleitung) X(labelNoBrowser) \
+  X(labelGiveUp) X(labelRing1) X(labelRing2) \
+  X(labelRing3) X(labelRing4) X(labelNoFeatures) \
+  X(labelFeatureUnknown) X(labelWrongDevice) X(labelTestStart) \
+  X(labelTestEnd) X(labelFirmwareRejected) X(labelWaitAdvice) \
+  X(labelTimeoutClosed)
 
 namespace text_key {
 #define KAVO_TEXT_KEY_CONSTANT(Key) inline constexpr std::string_view Key = #Key;

@@ -67,7 +67,7 @@ TEST(FormDescription, WindowBuildsEveryRowInComponentOrder) {
     }
   }
   EXPECT_EQ(form->ClientWidth(), 685);
-  EXPECT_EQ(form->ClientHeight(), 517);
+  EXPECT_EQ(form->ClientHeight(), 529);
   EXPECT_EQ(form->PageControlMain->Width(), 669);
   EXPECT_EQ(form->PageControlMain->Height(), 425);
 }

@@ -42,7 +42,8 @@ inline const char* kTexts =
     "<labelStatus18>No answer</labelStatus18><labelStatus19>Cradle found</labelStatus19>"
     "<labelStatus20>No cradle</labelStatus20><labelStatus21>Plug the cradle in</labelStatus21>"
     "<SpeedButtonStart>Connect</SpeedButtonStart>"
-    "<labelPortMissing>Plug %1 in</labelPortMissing><labelPortOther>Cannot open %1: %2</labelPortOther>";
+    "<labelPortMissing>Plug %1 in</labelPortMissing><labelPortOther>Cannot open %1: %2</labelPortOther>"
+    "<labelFirmwareRejected>Firmware %1 refused</labelFirmwareRejected>";
 
 class DialogueTest : public ::testing::Test {
 protected:

@@ -476,7 +476,7 @@ TEST_F(DialogueTest, FirmwareOfAnotherFamilyStopsTheRunLowVoltageIsRecognised) {
   Sent();
   Answer("r 0 K2.10\r\n");
   Tick();
-  EXPECT_EQ(form_->EditStatusBar->Text(), "Start-up report");
+  EXPECT_EQ(form_->EditStatusBar->Text(), "Firmware K2.10 refused");
   EXPECT_EQ(form_->EditStatusBar->Color(), clRed);
   EXPECT_EQ(form_->Run().ReadAllStep, 3) << "the run halts where it is";
 

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QMenu>
@@ -105,7 +106,7 @@ protected:
 };
 
 TEST_F(MainWindowTest, WindowBuildsFromTheFormDescription) {
-  EXPECT_EQ(view->ClientArea()->size(), QSize(685, 517));
+  EXPECT_EQ(view->ClientArea()->size(), QSize(685, 529));
   ASSERT_NE(Tabs(), nullptr);
   EXPECT_EQ(Tabs()->geometry(), QRect(8, 56, 669, 425));
   EXPECT_EQ(Tabs()->count(), 10);
@@ -143,9 +144,12 @@ TEST_F(MainWindowTest, HintsAreTooltipsAndStatusLineColoursFollowTheModel) {
     if (!component->IsControl() || component->Kind() == TComponentKind::TabSheet) continue;
     auto* control = static_cast<TControl*>(component);
     SCOPED_TRACE(control->Name());
-    const std::string expected = control->ShowHint() ? control->Hint() : std::string();
+    // The status line's tooltip is its whole text, which may be longer than it shows.
+    const std::string expected = control == form->EditStatusBar ? form->EditStatusBar->Text()
+                                 : control->ShowHint()           ? control->Hint()
+                                                                 : std::string();
     EXPECT_EQ(view->WidgetOf(control)->toolTip().toStdString(), expected);
-    if (!expected.empty()) ++hinted;
+    if (!expected.empty() && control != form->EditStatusBar) ++hinted;
   }
   EXPECT_GT(hinted, 10);  // the language file gives many hints
 
@@ -158,16 +162,17 @@ TEST_F(MainWindowTest, HintsAreTooltipsAndStatusLineColoursFollowTheModel) {
                         {clRed, QColor(255, 0, 0)},
                         {clWhite, QColor(255, 255, 255)},
                         {clBtnFace, QApplication::palette().color(QPalette::Button)}};
-  auto* status = qobject_cast<QLineEdit*>(view->WidgetOf("EditStatusBar"));
+  auto* status = qobject_cast<QLabel*>(view->WidgetOf("EditStatusBar"));
   ASSERT_NE(status, nullptr);
   for (const Case& c : cases) {
     form->Shell().ShowStatus("status " + std::to_string(c.color), c.color);
     view->Refresh();
-    EXPECT_EQ(status->palette().color(QPalette::Base), c.shown) << c.color;
+    EXPECT_EQ(status->palette().color(QPalette::Window), c.shown) << c.color;
     EXPECT_EQ(status->text().toStdString(), "status " + std::to_string(c.color));
+    EXPECT_EQ(status->toolTip().toStdString(), "status " + std::to_string(c.color));
   }
   EXPECT_EQ(status->font().pixelSize(), 13);  // 10 points
-  EXPECT_TRUE(status->isReadOnly());
+  EXPECT_FALSE(status->textInteractionFlags() & Qt::TextEditable);
 }
 
 TEST_F(MainWindowTest, MenuHasTheShortcutsAndTheLanguageRadioGroup) {
@@ -747,12 +752,12 @@ TEST_F(MainWindowTest, F1OpensTheGuideAndTheStatusLineSaysWhenNoBrowserStarts) {
   QTest::keyClick(view->WidgetOf("ComboBoxComPort"), Qt::Key_F1);
   ProcessEvents();
   view->Refresh();
-  auto* status = qobject_cast<QLineEdit*>(view->WidgetOf("EditStatusBar"));
+  auto* status = qobject_cast<QLabel*>(view->WidgetOf("EditStatusBar"));
   ASSERT_NE(status, nullptr);
   EXPECT_EQ(status->text().toStdString(),
             "No web browser could be started for the user guide. Open /opt/kavo/help/start.html in a "
             "browser.");
-  EXPECT_EQ(status->palette().color(QPalette::Base), QColor(255, 0, 0));
+  EXPECT_EQ(status->palette().color(QPalette::Window), QColor(255, 0, 0));
 }
 
 }  // namespace

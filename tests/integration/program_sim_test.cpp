@@ -236,6 +236,34 @@ TEST_F(ProgramWithSimulatedHandset, AHandsetThatFallsSilentIsDroppedAndFoundAgai
   EXPECT_EQ(form_->State().IdentifiedSerialNumber, 0x1E240);
 }
 
+// The cradle is unplugged while the handset lies idle in it: the engine sees its port
+// go at once, and within a second the window says so instead of "Handset ready".
+TEST_F(ProgramWithSimulatedHandset, ACradleUnpluggedWhileIdleIsReportedWithinASecond) {
+  Build({"SIMULATE", "ADVANCED"});
+  ASSERT_TRUE(form_->Simulator().Running()) << form_->Simulator().Error();
+  form_->UserShow();
+  const std::string port = form_->Simulator().Port();
+  ASSERT_TRUE(form_->SpeedButtonStart->UserClick());
+  ASSERT_TRUE(ReadsAll()) << Trace();
+  const std::string ready = form_->Language().Text("labelStatus14");
+  ASSERT_EQ(form_->EditStatusBar->Text(), ready);
+
+  // Its far side goes away with the process: the pseudo-terminal hangs up.
+  ASSERT_EQ(::kill(form_->Simulator().Pid(), SIGKILL), 0);
+  std::string expected = form_->Language().Text("labelPortMissing");
+  ASSERT_NE(expected.find("%1"), std::string::npos);
+  expected.replace(expected.find("%1"), 2, port);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(RunUntil([&] { return form_->EditStatusBar->Text() == expected; },
+                       std::chrono::milliseconds(1000)))
+      << form_->EditStatusBar->Text() << "\n" << Trace();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1100));
+  EXPECT_EQ(form_->EditStatusBar->Color(), clRed);
+  EXPECT_EQ(form_->State().LinkState, TLinkState::Disconnected);
+  EXPECT_FALSE(form_->SpeedButtonStart->Down()) << "ready to connect once it is back";
+  EXPECT_FALSE(form_->Link().IsOpen());
+}
+
 TEST_F(ProgramWithSimulatedHandset, APortWithoutPermissionIsReportedWithTheCure) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the port away and take a user's id";
   Build({"SIMULATE", "ADVANCED", "EN"});

@@ -139,7 +139,10 @@ INSTANTIATE_TEST_SUITE_P(Profiles, ReadAllOverTheLine, ::testing::ValuesIn(kProf
 TEST_F(OverTheLine, AnotherMakersFirmwareIsReadWithAWarning) {
   Start("virma");
   ConnectAndReadAll();
-  EXPECT_TRUE(Has(form_->Caption(), "ERROR: this App does NOT fit with your device!"));
+  // The warning in the window's language (German here), after the title.
+  const std::string warning = form_->Language().Text("labelWrongDevice");
+  ASSERT_FALSE(warning.empty());
+  EXPECT_EQ(form_->Caption(), form_->Language().Text("labelTitel") + " " + warning);
   EXPECT_EQ(form_->Color(), clRed);
   EXPECT_TRUE(form_->TabSheetConfiguration_2->TabVisible());
   EXPECT_FALSE(form_->TabSheetMORVAN->TabVisible());
