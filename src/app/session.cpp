@@ -36,6 +36,23 @@ std::vector<std::string> ElementNames(bool vyxLayout, bool withFeaturePack) {
   return names;
 }
 
+// The register of an element that a handset may not support ("r 1"): shock and sensors
+// (27), ring (39), phrase (43); 0 for the others.
+int OptionalRegisterOf(std::string_view element) {
+  static const std::pair<int, std::vector<std::string_view>> kOptional[] = {
+      {0x27, {"shockssecMorvan", "cb_shocks1", "cb_shocks2", "cb_horizontal", "cb_accelerometer",
+              "pre_alarm", "horizontalsec"}},
+      {0x39, {"ring_type", "group_ring"}},
+      {0x43, {"phrase"}},
+  };
+  for (const auto& [reg, names] : kOptional) {
+    for (std::string_view name : names) {
+      if (name == element) return reg;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 const char* SessionResultName(TSessionResult result) {
@@ -303,7 +320,15 @@ TSessionResult TProgrammingSession::WriteAndVerify(const std::vector<std::string
   result = ReadAll();
   if (result != TSessionResult::Ok) return result;
   const std::map<std::string, std::string> read = ElementValues(elements);
+  // A setting in a register the handset does not support is not held, whatever the
+  // editors still show.
   for (const std::string& name : elements) {
+    if (form_->Run().Unsupported.count(OptionalRegisterOf(name))) {
+      differences.push_back(name + ": not supported by this handset");
+    }
+  }
+  for (const std::string& name : elements) {
+    if (form_->Run().Unsupported.count(OptionalRegisterOf(name))) continue;
     const std::string& wrote = written.at(name);
     const std::string& got = read.at(name);
     if (Trimmed(wrote) != Trimmed(got)) {

@@ -86,6 +86,13 @@ bool TAnswers::Run(TAnswerHandler handler, const std::string& line) {
   return (this->*(*decoder))(TAnswerLine(line));
 }
 
+// A register the handset answered "not supported": the verification counts its
+// settings as not held, and the end of a write run names it.
+void TAnswers::NoteUnsupported(int reg) {
+  run_.Unsupported.insert(reg);
+  if (run_.LastCommand.find("'c 66 ") != std::string::npos) run_.UnsupportedWrites.insert(reg);
+}
+
 // ---- The common endings. ----
 
 void TAnswers::ContinueReadAll() {

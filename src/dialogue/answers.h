@@ -77,6 +77,7 @@ private:
   // The common endings.
   /// The next read of a read-all run, while the run's step is 1 to the last; outside
   /// that range the run ends.
+  void NoteUnsupported(int reg);
   void ContinueReadAll();
   /// The next read of a read-all run under way.
   void StepAndRead();

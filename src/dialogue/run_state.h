@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -119,9 +120,17 @@ struct TDialogueRun {
   std::vector<held_values::TReplaced> Replaced;
   std::size_t ReplacedShown = 0;
 
+  /// The registers this handset answered "not supported" ("r 1"): 27 (shock, and with
+  /// it the sensors), 39 (ring), 43 (phrase).
+  std::set<int> Unsupported;
+  /// Of those, the ones a write of the run under way was answered "r 1" for; the end of
+  /// the run names them.
+  std::set<int> UnsupportedWrites;
+
   /// Forgets what the last handset held: a new identification.
   void ForgetHeld() {
     Held = {};
+    Unsupported.clear();
     Replaced.clear();
     ReplacedShown = 0;
   }

@@ -257,6 +257,8 @@ void TDialogueTick::Drain() {
       if (state_.LinkState == TLinkState::Ready) {
         if (run_.WriteRefused) {
           shell_.ShowStatus(language_.Text(text_key::labelNotWritable), clRed);
+        } else if (!run_.UnsupportedWrites.empty()) {
+          ShowUnsupported();
         } else if (run_.ReplacedShown < run_.Replaced.size()) {
           ShowReplaced();
         } else {
@@ -316,6 +318,24 @@ void TDialogueTick::AskAgain() {
   shell_.ShowStatus(language_.Text(text_key::labelStatus11), clYellow);
   run_.TickCounter = 0;
   state_.LinkState = TLinkState::AwaitingAnswer;
+}
+
+// The registers whose writes the handset answered "not supported", by the captions of
+// their groups, in the status line; the settings there were not written.
+void TDialogueTick::ShowUnsupported() {
+  std::string names;
+  for (int reg : run_.UnsupportedWrites) {
+    const TControl* group = reg == 0x27   ? static_cast<const TControl*>(c_.GroupBoxShocksMorvan)
+                            : reg == 0x39 ? static_cast<const TControl*>(c_.GroupBoxRing)
+                                          : static_cast<const TControl*>(c_.LabelPhrase);
+    if (!names.empty()) names += ", ";
+    names += group->Caption();
+  }
+  run_.UnsupportedWrites.clear();
+  shell_.ShowStatus(dialogue_text::Fill(language_.TextOr(text_key::labelNotSupported,
+                                                         "%1: not supported by this handset"),
+                                        {names}),
+                    clYellow);
 }
 
 // The held values the writes just made replaced, in the status line: the setting as its

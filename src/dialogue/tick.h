@@ -48,6 +48,7 @@ private:
   bool StartOfConnection(const std::string& line);
   bool EndOfConnection();
   void ShowReplaced();
+  void ShowUnsupported();
   bool BelongsToAwaitedCommand(const std::string& line, bool beforeAwaited);
   void AskAgain();
   void TraceWithoutDecoding(const char* stateWord);

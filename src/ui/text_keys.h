@@ -30,7 +30,7 @@
   X(labelOSKUR) \
   X(labelPortMissing) X(labelPortBusy) X(labelPortJoinGroup) \
   X(labelPortInstallRule) X(labelPortOther) X(labelNotWritable) \
-  X(labelHeldReplaced) \
+  X(labelHeldReplaced) X(labelNotSupported) \
   X(labelAnleitung) X(labelNoBrowser) \
   X(labelGiveUp) X(labelRing1) X(labelRing2) \
   X(labelRing3) X(labelRing4) X(labelNoFeatures) \

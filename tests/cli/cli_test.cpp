@@ -291,6 +291,22 @@ TEST_F(Cli, WriteKeepsABusyTimerTheEditorsCannotShowAndNamesItWhenReplaced) {
       << timer.Out();
 }
 
+// A handset that answers "r 1" to the shock, ring and phrase registers holds none of a
+// template's values there: apply says so in its row and exits 1, never "OK".
+TEST_F(Cli, ApplyReportsSettingsTheHandsetDoesNotSupport) {
+  const TSimulatedHandset& handset = StartHandset("h", {"--profile", "limited"});
+  CliProcess apply({"apply", kTemplate, "--port", handset.Port(), "--backup-dir",
+                    dir_.Path().string(), "--quiet"},
+                   dir_.Path());
+  EXPECT_EQ(apply.Wait(), 1) << apply.Out() << apply.Err();
+  EXPECT_FALSE(Has(apply.Out(), " OK")) << apply.Out();
+  for (const char* element : {"ring_type: not supported by this handset",
+                              "phrase: not supported by this handset",
+                              "shockssecMorvan: not supported by this handset"}) {
+    EXPECT_TRUE(Has(apply.Out(), element)) << apply.Out();
+  }
+}
+
 // A template's PC number is not written by apply either: its row says so.
 TEST_F(Cli, ApplyReportsATemplatesPcNumberAsNotWritten) {
   const TSimulatedHandset& handset = StartHandset("h");

@@ -2,6 +2,7 @@
 // simulated handset's model (an independent peer) answering every command.
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "dialogue_test_support.h"
@@ -173,6 +174,26 @@ TEST_F(WithHandset, AChangedPreAlarmKeepsAShockFlagThatDisagreesWithTheSensorMas
   EXPECT_EQ(Register(0x27), (kavo::sim::RegisterWords{0x0001, 0x0010}));
   EXPECT_EQ(Register(0x29), (kavo::sim::RegisterWords{static_cast<std::uint16_t>(40 << 8 | 100), 0x0012}));
   EXPECT_TRUE(Has(TraceText(), "pre-alarm: the handset held 7 s (07), now 40 s")) << TraceText();
+}
+
+// A file with ring, phrase and shock settings written to a handset without those
+// registers: the end of write all says which were not supported, not "done".
+TEST_F(WithHandset, WriteAllNamesWhatTheHandsetDoesNotSupport) {
+  Use("vyx");
+  ASSERT_GT(ConnectAndReadAll(), 0);
+  const std::string file = (dir_.Path() / "full.xml").string();
+  ASSERT_EQ(form_->ConfigFiles().Save(file), XML_OK);
+
+  Use("limited");
+  ASSERT_GT(ConnectAndReadAll(), 0);
+  ASSERT_EQ(form_->ConfigFiles().Load(file).code, XML_OK);
+  form_->ButtonAll_W->Click();
+  Deliver();
+  Settle();
+  const std::string status = form_->EditStatusBar->Text();
+  EXPECT_TRUE(Has(status, "not supported by this handset")) << status;
+  EXPECT_EQ(form_->EditStatusBar->Color(), clYellow);
+  EXPECT_EQ(form_->Run().Unsupported, (std::set<int>{0x27, 0x39, 0x43}));
 }
 
 TEST_F(WithHandset, AVirmaHandsetIsWarnedAbout) {
