@@ -242,6 +242,14 @@ void TAnswers::Identify(std::int32_t serial) {
                      language_.Text(text_key::labelTAGnr) + " " + Format("%7ld", serial));
     state_.IdentifiedSerialNumber = serial;
     layouts_.LayoutReset();
+    // A new handset has no unwritten changes: the write markers the layout reset leaves
+    // are cleared too, and the read-all that follows shows what the handset holds. A
+    // handset whose reads all fail then leaves nothing to ask about on Disconnect.
+    for (TButton* button : {c_.ButtonOffHook_W, c_.ButtonGroupRing_W, c_.ButtonTK_W,
+                            c_.ButtonFeaturePack_W, c_.ButtonPhrase_W, c_.ButtonDialPause_W,
+                            c_.ButtonBusyNoVyx_W}) {
+      button->SetEnabled(false);
+    }
   }
   state_.LinkState = TLinkState::Ready;
   c_.SpeedButtonStart->SetCaption(language_.Text(text_key::labelStatus7));

@@ -310,9 +310,19 @@ bool TDialogueTick::BelongsToAwaitedCommand(const std::string& line, bool before
 // again while retries are left; then the dialogue gives up on it (red status).
 void TDialogueTick::AskAgain() {
   if (run_.RetriesLeft <= 0) {
-    shell_.ShowStatus(language_.TextOr(text_key::labelGiveUp, kGiveUpText), clRed);
+    const std::string giveUp = language_.TextOr(text_key::labelGiveUp, kGiveUpText);
+    // A run that cannot get an answer would wait for nothing: the handset is dropped and
+    // sought again, as a silent one is. A single command just gives up.
+    if (state_.LinkState == TLinkState::Ready && run_.RunActive()) {
+      trace_.AppendTrace(trace_.Stamp() + ": ===== NOT UNDERSTOOD, handset dropped!\n");
+      run_.EndRuns();
+      HandsetLeft(giveUp);
+      return;
+    }
+    shell_.ShowStatus(giveUp, clRed);
     return;
   }
+  if (run_.LastCommand.empty()) return;  // nothing of the dialogue's own to ask again
   --run_.RetriesLeft;
   if (!link_.SendDirect(run_.LastCommand)) return;
   shell_.ShowStatus(language_.Text(text_key::labelStatus11), clYellow);

@@ -183,6 +183,11 @@ void TLayouts::CheckBoxEasyClick(TComponent*) {
 
 bool TLayouts::PendingChangesGuard() {
   if (state_.LinkState == TLinkState::Disconnected) return false;
+  // No handset has been identified on this connection yet (it is waking, or it never
+  // answered): the write markers are not changes to it, and nothing is asked.
+  if (state_.LinkState == TLinkState::Waking || state_.LinkState == TLinkState::Identifying) {
+    return false;
+  }
   const bool pending =
       state_.VyxLayout
           ? c_.ButtonBusyNoVyx_W->Enabled()

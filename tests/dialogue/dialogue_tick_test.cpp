@@ -732,3 +732,49 @@ TEST_F(DialogueTest, ALineWhileNoCommandAwaitsAnAnswerIsPassedOver) {
 }
 
 }  // namespace
+
+namespace {
+
+// A handset that answers "= ?" to everything after waking is dropped after the retries,
+// as a silent one is, instead of leaving a run waiting for nothing; and since nothing
+// was changed, Disconnect asks nothing.
+TEST_F(DialogueTest, AHandsetThatUnderstandsNothingIsDroppedAndDisconnectAsksNothing) {
+  UseHandset("vyx");
+  model_->Faults().unknown_after_wake = -1;
+  Build({"ADVANCED"});
+  form_->UserShow();
+  ASSERT_TRUE(form_->SpeedButtonStart->UserClick());
+  for (int tick = 0; tick < 150; ++tick) Step();
+  EXPECT_NE(TraceText().find("TIMEOUT!"), std::string::npos) << TraceText();
+  EXPECT_EQ(TraceText().find(">: \n"), std::string::npos) << "nothing empty is sent";
+  EXPECT_NE(form_->EditStatusBar->Text(), "Done");
+
+  const std::size_t asked = dialogs_.questions.size();
+  ASSERT_TRUE(form_->SpeedButtonStart->UserClick());  // Disconnect
+  for (int tick = 0; tick < 60; ++tick) Step();
+  EXPECT_EQ(dialogs_.questions.size(), asked) << "no unwritten changes to ask about";
+}
+
+// Inside a read-all run: the handset understands the first commands, then nothing. The
+// run does not wait for nothing: after the retries the handset is dropped and sought
+// again, and Disconnect asks nothing, since nothing was changed.
+TEST_F(DialogueTest, ARunWhoseHandsetStopsUnderstandingIsDroppedAfterTheRetries) {
+  UseHandset("vyx");
+  Build({"ADVANCED"});
+  form_->UserShow();
+  ASSERT_TRUE(form_->SpeedButtonStart->UserClick());
+  for (int tick = 0; tick < 200 && form_->Run().ReadAllStep < 5; ++tick) Step();
+  ASSERT_GE(form_->Run().ReadAllStep, 5);
+  model_->Faults().unknown_after_wake = -1;
+  for (int tick = 0; tick < 30 && TraceText().find("handset dropped") == std::string::npos; ++tick) {
+    Step();
+  }
+  EXPECT_NE(TraceText().find("NOT UNDERSTOOD, handset dropped!"), std::string::npos) << TraceText();
+  EXPECT_EQ(form_->Run().ReadAllStep, 0);
+  const std::size_t asked = dialogs_.questions.size();
+  ASSERT_TRUE(form_->SpeedButtonStart->UserClick());  // Disconnect
+  for (int tick = 0; tick < 60; ++tick) Step();
+  EXPECT_EQ(dialogs_.questions.size(), asked) << "no unwritten changes to ask about";
+}
+
+}  // namespace
