@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -153,6 +154,27 @@ const SimOption kOptions[] = {
        const bool printable = std::all_of(s.firmware.begin(), s.firmware.end(),
                                           [](char c) { return c >= 0x20 && c < 0x7F; });
        if (s.firmware.empty() || s.firmware.size() > 64 || !printable) return false;
+       s.have_firmware = true;
+       return true;
+     }},
+    {nullptr, "--firmware-hex", nullptr, A::Word, "HEX", 0, 0,
+     "firmware text as hex byte values (\"56360701\"):\n"
+     "control characters and bytes that are no UTF-8 allowed",
+     "--firmware-hex needs 1 to 64 bytes as pairs of hex digits, no CR (0d) or LF (0a)",
+     [](S s, V v) {
+       const std::string hex = v.text;
+       if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 128) return false;
+       std::string bytes;
+       for (std::size_t i = 0; i < hex.size(); i += 2) {
+         if (!std::isxdigit(static_cast<unsigned char>(hex[i])) ||
+             !std::isxdigit(static_cast<unsigned char>(hex[i + 1]))) {
+           return false;
+         }
+         const char byte = static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+         if (byte == '\r' || byte == '\n') return false;
+         bytes += byte;
+       }
+       s.firmware = bytes;
        s.have_firmware = true;
        return true;
      }},
