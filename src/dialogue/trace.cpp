@@ -98,6 +98,7 @@ void TTrace::LoggingOn() {
   char base[128] = "logfile";
   if (localtime_r(&now, &local)) std::strftime(base, sizeof base, "logfile_%y-%m-%d_%H'%M'%S", &local);
   logFile_ = CreateLogFile(base, logFileName_);
+  const int createError = errno;
 
   c_.RichEditDebug->SetEnabled(true);
   c_.RichEditDebug->Clear();
@@ -107,6 +108,11 @@ void TTrace::LoggingOn() {
   AppendTrace(std::to_string(static_cast<std::int32_t>(clock_.TickCount())) +
               "[-]: Variant, Revision=" + c_.Revision->Caption() + "\n");
   AppendTrace(std::string(60, '=') + "\n");
+  // Logging on without a file would pass for a log that is being kept.
+  if (!logFile_) {
+    AppendTrace("NOTE: log file " + std::string(base) + ".txt cannot be created (" +
+                std::strerror(createError) + "); the trace goes on without it\n");
+  }
 }
 
 void TTrace::LoggingOff() {

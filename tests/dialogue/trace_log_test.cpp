@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -75,6 +76,20 @@ TEST_F(DialogueTest, ALogFileThatCannotBeWrittenIsSaidSoInTheTraceOnce) {
   EXPECT_FALSE(form_->Trace().LogFileOpen());
   EXPECT_EQ(form_->State().LinkState, TLinkState::Ready) << "the dialogue goes on";
   EXPECT_EQ(ReadAll(logName).rfind(header, 0), 0u);
+}
+
+// Logging switched on where no file can be made (here: the current folder was
+// removed): the trace says so instead of passing for a log that is being kept.
+TEST_F(DialogueTest, ALogFileThatCannotBeCreatedIsSaidSoInTheTrace) {
+  const std::filesystem::path gone = dir_.Path() / "gone";
+  std::filesystem::create_directory(gone);
+  std::filesystem::current_path(gone);
+  std::filesystem::remove(gone);
+  Build({"ADVANCED", "LOGFILE"});
+  std::filesystem::current_path(dir_.Path());
+  EXPECT_FALSE(form_->Trace().LogFileOpen());
+  EXPECT_TRUE(Has(TraceText(), ".txt cannot be created (No such file or directory); the trace goes on"))
+      << TraceText();
 }
 
 }  // namespace
