@@ -23,6 +23,7 @@ bool TLink::OpenPort() {
   if (IsOpen()) ClosePort();
   startFailedOn_.clear();
   api_ = std::make_unique<CMyApi>();
+  awaitedCommand_ = 0;
   loader_ = std::make_unique<CMyLoader>();
   loader_->SetMode(state_.MiniMode ? TConnectionMode::Mini : TConnectionMode::Normal);
   loader_->Setup(CXmlNode(), api_.get());
@@ -66,19 +67,25 @@ void TLink::ClosePort() {
   trace_.AppendTrace(trace_.Stamp() + ": ===== PORT closed!\n");
 }
 
-void TLink::SendDirect(const std::string& text) {
+bool TLink::SendDirect(const std::string& text) {
   CVartype command;
   command.EnsureType(typeIdVector);
   command.Value()->FromText(text.c_str());
   if (!api_) {
     trace_.AppendTrace(trace_.Stamp() + ">: NIX!\n");
-    return;
+    return false;
   }
-  // A command handed over while the previous one is still pending is dropped; the
-  // dialogue sends at most one command per answer, so this does not happen in order.
-  api_->PostCommand(command);
+  // A command handed over while the previous one is still pending is refused by the
+  // mailbox; the trace says so instead of showing it as sent.
+  if (!api_->PostCommand(command)) {
+    trace_.AppendTrace(trace_.Stamp() + ">: not sent, the previous command is still pending: " +
+                       command_set::MaskedCommand(text) + "\n");
+    return false;
+  }
+  awaitedCommand_ = api_->CommandsPosted();
   run_.AwaitingSecret = command_set::CarriesSecret(text);
   trace_.AppendTrace(trace_.Stamp() + ">: " + command_set::MaskedCommand(text) + "\n");
+  return true;
 }
 
 void TLink::SendWithState(const std::string& text, TAnswerHandler handler) {
@@ -90,7 +97,7 @@ void TLink::SendWithState(const std::string& text, TAnswerHandler handler) {
                        ", function=" + std::to_string(HandlerNumber(handler)) + "\n");
     return;
   }
-  SendDirect(text);
+  if (!SendDirect(text)) return;  // nothing went out: nothing is awaited
   shell_.ShowStatus(texts_.Text(text_key::labelStatus15), clYellow);
   // The handset-lost time-out measures silence: each command, inside a run too, gets
   // its own ticks for its answer. A run as a whole is bounded by its own ceiling
@@ -101,7 +108,14 @@ void TLink::SendWithState(const std::string& text, TAnswerHandler handler) {
   trace_.AppendAnswer(command_set::MaskedCommand(text) + "\n");
 }
 
-bool TLink::PopReceivedByte(std::uint8_t& byte) { return api_ && api_->PopReceivedByte(byte); }
+bool TLink::PopReceivedByte(std::uint8_t& byte, bool& beforeAwaited) {
+  std::uint32_t sentBefore = 0;
+  if (!api_ || !api_->PopReceivedByte(byte, sentBefore)) return false;
+  // The awaited command is the awaitedCommand_-th the mailbox took; a byte that came
+  // while fewer had been taken came before that command went out.
+  beforeAwaited = sentBefore < awaitedCommand_;
+  return true;
+}
 
 namespace {
 
@@ -114,13 +128,13 @@ bool FixedText(command_set::TCommandId command, std::string& text) {
 
 }  // namespace
 
-void TLink::SendDirect(command_set::TCommandId command) {
+bool TLink::SendDirect(command_set::TCommandId command) {
   std::string text;
   if (!FixedText(command, text)) {
     trace_.AppendTrace(trace_.Stamp() + ">: not sent, a command with fields needs its values\n");
-    return;
+    return false;
   }
-  SendDirect(text);
+  return SendDirect(text);
 }
 
 void TLink::SendWithState(command_set::TCommandId command) {

@@ -45,15 +45,18 @@ public:
   /// Sends a command written in brace notation, in any link state. Its answer is the
   /// one now awaited: whether that answer is a secret is decided here, from the
   /// command (command_set::CarriesSecret).
-  void SendDirect(const std::string& text);
+  /// False (and traced as not sent) when the mailbox still holds the previous command.
+  bool SendDirect(const std::string& text);
   /// Sends a command when the link is Ready and waits for its answer with handler.
   void SendWithState(const std::string& text, TAnswerHandler handler);
   /// The same for a fixed command of the command set (with its own handler).
-  void SendDirect(command_set::TCommandId command);
+  bool SendDirect(command_set::TCommandId command);
   void SendWithState(command_set::TCommandId command);
 
-  /// The oldest received byte; false when none (or the port is closed).
-  bool PopReceivedByte(std::uint8_t& byte);
+  /// The oldest received byte; false when none (or the port is closed). `beforeAwaited`
+  /// tells whether it arrived before the command whose answer is awaited was sent: such
+  /// a byte belongs to an earlier command's answer, never to the awaited one.
+  bool PopReceivedByte(std::uint8_t& byte, bool& beforeAwaited);
   /// The engine of the open connection; nullptr when the port is closed.
   const CDectDownload* Engine() const { return engine_.get(); }
 
@@ -73,6 +76,8 @@ private:
   TDialogueRun& run_;
   const TTextTable& texts_;
   TShell& shell_;
+  /// The mailbox's count of posted commands when the awaited command was posted.
+  std::uint32_t awaitedCommand_ = 0;
   TTrace& trace_;
   // Destroyed in the order engine, loader, interface: the worker reaches the loader,
   // the loader the interface.

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <optional>
 
+#include "dialogue/answer_shape.h"
 #include "dialogue/answer_text.h"
 #include "ui/text_keys.h"
 
@@ -172,7 +173,8 @@ void TDialogueTick::HandsetLeft(const std::string& statusText) {
 void TDialogueTick::Drain() {
   for (;;) {
     std::uint8_t byte = 0;
-    if (!link_.PopReceivedByte(byte)) {
+    bool beforeAwaited = false;
+    if (!link_.PopReceivedByte(byte, beforeAwaited)) {
       IdleWork();
       return;
     }
@@ -212,27 +214,11 @@ void TDialogueTick::Drain() {
     const std::string line = buffer_.substr(0, end);
     buffer_.clear();  // the line is consumed; what follows starts a new one
     if (line.empty()) return;
-    // A line that is no answer at all (an answer starts with "r", a refusal with "="),
-    // such as noise on the line or a line cut from something over-long, is passed over:
-    // the answer is still awaited, under the same handset-lost time-out. Taken for the
-    // answer, it would end the step with nothing sent and nothing awaited.
-    if (state_.LinkState == TLinkState::AwaitingAnswer &&
-        TAnswers::Decodes(run_.AnswerHandler) && line[0] != 'r' && line[0] != '=') {
-      trace_.AppendTrace(trace_.Stamp() + ": no answer, passed over\n");
-      continue;
-    }
+    if (!BelongsToAwaitedCommand(line, beforeAwaited)) continue;
     if (state_.LinkState == TLinkState::AwaitingAnswer) state_.LinkState = TLinkState::Ready;
 
     if (StartsWith(line, "= ?")) {
-      if (run_.RetriesLeft <= 0) {
-        shell_.ShowStatus(kGiveUpText, clRed);
-      } else {
-        --run_.RetriesLeft;
-        link_.SendDirect(run_.LastCommand);
-        shell_.ShowStatus(language_.Text(text_key::labelStatus11), clYellow);
-        run_.TickCounter = 0;
-        state_.LinkState = TLinkState::AwaitingAnswer;
-      }
+      AskAgain();
       return;
     }
     // Whether the line is shown masked is settled before its handler runs: the handler
@@ -255,6 +241,56 @@ void TDialogueTick::Drain() {
       run_.WriteRefused = false;
     }
   }
+}
+
+// Whether a complete line is the awaited command's answer. A line is passed over (and
+// traced) when it cannot be: it arrived before the awaited command went out (a
+// duplicated or late answer of an earlier command), no command awaits an answer, it is
+// no answer at all (noise, a line cut from something over-long), or it does not have
+// the form of the awaited command's answer; the last is asked again. Taken for the
+// answer, any of them would give its values to the wrong setting.
+bool TDialogueTick::BelongsToAwaitedCommand(const std::string& line, bool beforeAwaited) {
+  const TLinkState link = state_.LinkState;
+  const bool decodes = TAnswers::Decodes(run_.AnswerHandler);
+  const bool awaiting = link == TLinkState::AwaitingAnswer || link == TLinkState::Closing ||
+                        (link == TLinkState::Identifying && decodes);
+  const auto passOver = [this](const char* why) {
+    trace_.AppendTrace(trace_.Stamp() + ": " + why + ", passed over\n");
+    return false;
+  };
+  if (awaiting && beforeAwaited) return passOver("an answer that came before the command");
+  if (link == TLinkState::Ready && decodes && !TestMode()) {
+    return passOver("no command awaits an answer");
+  }
+  if (link == TLinkState::AwaitingAnswer && decodes && line[0] != 'r' && line[0] != '=') {
+    return passOver("no answer");
+  }
+  if (awaiting && decodes && !StartsWith(line, "= ?") &&
+      !command_set::FitsAnswer(run_.AnswerHandler, line)) {
+    passOver("not the form of the awaited answer");
+    // During the identification the handset is not asked again: the wake-up has its
+    // own retries, and the handset-lost time-out ends a handset that answers nothing.
+    if (link == TLinkState::AwaitingAnswer) {
+      state_.LinkState = TLinkState::Ready;
+      AskAgain();
+    }
+    return false;
+  }
+  return true;
+}
+
+// A command not understood ("= ?") or answered in a form that is not its answer is sent
+// again while retries are left; then the dialogue gives up on it (red status).
+void TDialogueTick::AskAgain() {
+  if (run_.RetriesLeft <= 0) {
+    shell_.ShowStatus(kGiveUpText, clRed);
+    return;
+  }
+  --run_.RetriesLeft;
+  if (!link_.SendDirect(run_.LastCommand)) return;
+  shell_.ShowStatus(language_.Text(text_key::labelStatus11), clYellow);
+  run_.TickCounter = 0;
+  state_.LinkState = TLinkState::AwaitingAnswer;
 }
 
 // The held values the writes just made replaced, in the status line: the setting as its

@@ -46,6 +46,8 @@ private:
   bool StartOfConnection(const std::string& line);
   bool EndOfConnection();
   void ShowReplaced();
+  bool BelongsToAwaitedCommand(const std::string& line, bool beforeAwaited);
+  void AskAgain();
   void TraceWithoutDecoding(const char* stateWord);
   void ShowLinkTimeout(const char* what);
   bool TestMode() const;

@@ -12,6 +12,7 @@ bool CMyApi::PostCommand(const CVartype& command) {
   if (accepted) {
     outgoingCommand.Assign(command);
     commandPending = true;
+    ++commandsPosted;
   }
   Unlock();
   if (accepted) {
@@ -26,6 +27,7 @@ bool CMyApi::TakeCommand(CVartype& command, std::uint32_t& pacingMs) {
   if (taken) {
     command.Assign(outgoingCommand);
     commandPending = false;
+    ++commandsTaken;
   }
   Unlock();
   if (taken) {
@@ -38,19 +40,32 @@ bool CMyApi::TakeCommand(CVartype& command, std::uint32_t& pacingMs) {
 
 void CMyApi::PushReceivedByte(std::uint8_t byte) {
   Lock();
-  receivedBytes.push_back(byte);
+  receivedBytes.push_back({byte, commandsTaken});
   Unlock();
 }
 
 bool CMyApi::PopReceivedByte(std::uint8_t& byte) {
+  std::uint32_t sentBefore = 0;
+  return PopReceivedByte(byte, sentBefore);
+}
+
+bool CMyApi::PopReceivedByte(std::uint8_t& byte, std::uint32_t& commandsSentBefore) {
   Lock();
   const bool any = !receivedBytes.empty();
   if (any) {
-    byte = receivedBytes.front();
+    byte = receivedBytes.front().byte;
+    commandsSentBefore = receivedBytes.front().commandsSentBefore;
     receivedBytes.pop_front();
   }
   Unlock();
   return any;
+}
+
+std::uint32_t CMyApi::CommandsPosted() {
+  Lock();
+  const std::uint32_t posted = commandsPosted;
+  Unlock();
+  return posted;
 }
 
 void CMyApi::SetSendPacingMs(std::uint32_t ms) {

@@ -35,6 +35,13 @@ public:
 
   /// Window thread. Removes the oldest received byte into `byte`; false when none.
   bool PopReceivedByte(std::uint8_t& byte);
+  /// The same, with the number of commands the worker had taken (and so sent) when the
+  /// byte arrived: a byte that arrived before the n-th command was taken cannot belong
+  /// to its answer.
+  bool PopReceivedByte(std::uint8_t& byte, std::uint32_t& commandsSentBefore);
+
+  /// Window thread. The number of commands accepted by PostCommand so far.
+  std::uint32_t CommandsPosted();
 
   /// The per-byte send pause handed out with each command (0 = a command is written
   /// in one piece, which is what this tool uses).
@@ -47,7 +54,13 @@ public:
 private:
   CVartype outgoingCommand;
   bool commandPending = false;
-  std::deque<std::uint8_t> receivedBytes;
+  struct TReceived {
+    std::uint8_t byte;
+    std::uint32_t commandsSentBefore;
+  };
+  std::deque<TReceived> receivedBytes;
+  std::uint32_t commandsPosted = 0;
+  std::uint32_t commandsTaken = 0;
   std::uint32_t sendPacingMs = 0;
   CWakeEvent commandPosted;
 };

@@ -34,6 +34,17 @@ struct HandsetFaults {
   /// Put an over-long line without line end right before this many next answers.
   int overlong_answers = 0;
   std::size_t overlong_length = 300;
+  /// Send each of the next this many answers twice, the copy right behind it (a
+  /// relay that repeats a line).
+  int duplicated_answers = 0;
+  /// Put a line the handset never answered right after each of the next this many
+  /// answers; it has the form of a register answer ("r 0 0048 0072"), so only when it
+  /// came tells it apart.
+  int stray_lines = 0;
+  /// Hold back each of the next this many answers until the next command line
+  /// arrives, and send it then, before that command's own answer (late by one
+  /// command).
+  int late_answers = 0;
   /// State of the garbage generator (advances as garbage is made); set it to
   /// repeat a sequence.
   std::uint32_t seed = 1;

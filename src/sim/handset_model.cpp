@@ -183,6 +183,16 @@ std::vector<Emission> HandsetModel::HandleLine(std::string_view line) {
 
   std::vector<Emission> out;
   if (!answer.silent) out = Shape(answer.line);
+  // An answer held back comes now, before this command's own.
+  if (!held_answer_.empty() && is_command) {
+    out.insert(out.begin(), held_answer_.begin(), held_answer_.end());
+    held_answer_.clear();
+  }
+  if (!answer.silent && faults_.late_answers > 0 && held_answer_.empty() && !out.empty()) {
+    --faults_.late_answers;
+    held_answer_ = std::move(out);
+    out.clear();
+  }
   if (faults_.r3_after >= 0 && programming_mode_) {
     if (faults_.r3_after <= 1) {
       faults_.r3_after = -1;
@@ -548,6 +558,14 @@ std::vector<Emission> HandsetModel::Shape(const std::string& answer_line) {
     out.push_back({full.substr(pos, piece), pos == 0 ? std::chrono::milliseconds(0) : faults_.fragment_pause});
   }
   out.front().pause_before = faults_.answer_delay;
+  if (faults_.duplicated_answers > 0) {
+    --faults_.duplicated_answers;
+    out.push_back({full, std::chrono::milliseconds(0)});
+  }
+  if (faults_.stray_lines > 0) {
+    --faults_.stray_lines;
+    out.push_back({"r 0 0048 0072\r\n", std::chrono::milliseconds(0)});
+  }
   return out;
 }
 

@@ -121,6 +121,8 @@ class HandsetModel {
   const HandsetProfile* profile_;
   HandsetState state_;
   HandsetFaults faults_;
+  /// An answer held back by late_answers, sent before the next one.
+  std::vector<Emission> held_answer_;
   bool programming_mode_ = false;
   int test_loop_step_ = 0;
   std::vector<std::uint32_t> sequence_;

@@ -373,8 +373,9 @@ const AnswerCase kAnswerCases[] = {
     {"ParkBelowEight", 2, "r 0 1A2B3C4D5E", "EditPark", "15053170464"},
     {"SariShownInOctal", 4, "r 0 123ABC;", "ShowSARI", "00022165360"},
     {"AccessCodeWithoutFiller", 1, "r 0 FFFF 1234;", "EditAc", "1234"},
-    {"AlarmNumberDigits", 5, "r 0 C0C12DFFF FFFF", "EditAlarmNr", "0*12#"},
-    {"PcNumberDigits", 3, "r 0 0C12 DFFF FFFF", "EditPCNummer", "0*12#"},
+    {"AlarmNumberDigits", 5, "r 0 C0C1 2DFF FFFF FFFF FFFF FFFF FFFF FFFF", "EditAlarmNr", "0*12#"},
+    {"PcNumberDigits", 3, "r 0 0C12 DFFF FFFF FFFF FFFF FFFF FFFF FFFF", "EditPCNummer", "0*12#"},
+    {"PcNumberEndedEarly", 3, "r 0 0C12 D;", "EditPCNummer", "0*12#"},
     {"BusyTimerAbove251", 23, "r 0 0001 00FC", "EditBusyTimer", "1280"},
     {"BusyTimerSteps", 23, "r 0 0000 0007", "EditBusyTimer", "60"},
     {"PhraseNone", 28, "r 0 00FF 0000", "EditPhrase", "0"},
@@ -466,20 +467,25 @@ TEST_F(WithHandset, ALowVoltageHandsetDoesNotMarkTheNextOne) {
   EXPECT_EQ(form_->EditBattery->Color(), clYellow) << "3700 mV is middling for a normal handset";
 }
 
-// A garbled or short off-hook answer reads word 1 by the hex rule: mode 0, never 3.
-TEST_F(DialogueTest, AGarbledOffHookAnswerIsModeZero) {
+// A garbled or short off-hook answer is no off-hook answer: the editors keep what they
+// show and the read is asked again; the answer that follows is taken.
+TEST_F(DialogueTest, AGarbledOffHookAnswerChangesNothingAndIsAskedAgain) {
   Connect();
-  for (const char* line : {"r 0 000G 0014", "r 0 000", "r 0 0003 0014", "r 0 0002 0014"}) {
+  for (const char* line : {"r 0 000G 0014", "r 0 000", "r 0 0003", "r 0 0003 00141"}) {
+    SCOPED_TRACE(line);
     form_->RadioButtonOffHook_1->SetChecked(true);
-    form_->Run().AnswerHandler = TAnswerHandler::OffHook;
-    form_->State().LinkState = TLinkState::AwaitingAnswer;
+    form_->Link().SendWithState(command_set::TCommandId::OffHookRead);
+    ASSERT_EQ(Sent(), "c 67 35\r\n");
     Answer(std::string(line) + "\r\n");
     Tick();
-    const bool three = std::string(line) == "r 0 0003 0014";
-    const bool two = std::string(line) == "r 0 0002 0014";
-    EXPECT_EQ(form_->RadioButtonOffHook_0->Checked(), !three && !two) << line;
-    EXPECT_EQ(form_->RadioButtonOffHook_3->Checked(), three) << line;
-    EXPECT_EQ(form_->RadioButtonOffHook_2->Checked(), two) << line;
+    EXPECT_TRUE(form_->RadioButtonOffHook_1->Checked());
+    EXPECT_TRUE(Has(TraceText(), "not the form of the awaited answer, passed over"));
+    EXPECT_EQ(Sent(), "c 67 35\r\n") << "asked again";
+    Answer("r 0 0003 0014\r\n");
+    Tick();
+    EXPECT_TRUE(form_->RadioButtonOffHook_3->Checked());
+    EXPECT_EQ(form_->EditOnHook->Text(), "20");
+    EXPECT_EQ(form_->State().LinkState, TLinkState::Ready);
   }
 }
 

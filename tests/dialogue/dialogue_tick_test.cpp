@@ -326,10 +326,10 @@ TEST_F(DialogueTest, AnOverLongLineIsCutAtTwoHundredBytesAndItsEndStillSeen) {
   EXPECT_EQ(form_->State().LinkState, TLinkState::AwaitingAnswer);
   EXPECT_TRUE(Has(TraceText(), ": no answer, passed over\n"));
   EXPECT_FALSE(Has(form_->RichEditManualAnswer->Text(), std::string(150, 'x')));
-  Answer("r 0 1\r\n");
+  Answer("r 0 0001 0002\r\n");
   Tick();
   EXPECT_EQ(form_->State().LinkState, TLinkState::Ready);
-  EXPECT_TRUE(Has(form_->RichEditManualAnswer->Text(), "r 0 1\n"));
+  EXPECT_TRUE(Has(form_->RichEditManualAnswer->Text(), "r 0 0001 0002\n"));
   // The dialogue goes on with the next line.
   form_->Link().SendWithState("{'c 67 33'0dh 0ah}", TAnswerHandler::Audio);
   Sent();
@@ -659,6 +659,38 @@ TEST_F(DialogueTest, SwitchingLoggingOnTwiceNeverReplacesTheFirstFile) {
   EXPECT_NE(first, second);
   EXPECT_TRUE(std::filesystem::exists(first));
   EXPECT_TRUE(std::filesystem::exists(second));
+}
+
+}  // namespace
+
+namespace {
+
+// A command handed over while the mailbox still holds the previous one does not go out:
+// the trace says so instead of showing it as sent, and nothing waits for its answer.
+TEST_F(DialogueTest, ACommandTheMailboxRefusesIsNeverTracedAsSent) {
+  Connect();
+  form_->Link().SendWithState("{'c 67 33'0dh 0ah}", TAnswerHandler::Audio);
+  form_->RichEditDebug->Clear();
+  EXPECT_FALSE(form_->Link().SendDirect(std::string("{'c 67 2b'0dh 0ah}")));
+  EXPECT_TRUE(TraceText().find("not sent, the previous command is still pending") !=
+              std::string::npos)
+      << TraceText();
+  EXPECT_EQ(TraceText().find(">: {'c 67 2b'"), std::string::npos) << TraceText();
+  EXPECT_EQ(Sent(), "c 67 33\r\n");
+  EXPECT_EQ(Sent(), "") << "the refused command is not queued behind";
+}
+
+// A line that comes while no command awaits its answer is passed over: the run that is
+// stalled on an unusable answer does not take it for its own.
+TEST_F(DialogueTest, ALineWhileNoCommandAwaitsAnAnswerIsPassedOver) {
+  Connect();
+  form_->RadioButtonOffHook_1->SetChecked(true);
+  form_->Run().AnswerHandler = TAnswerHandler::OffHook;
+  form_->State().LinkState = TLinkState::Ready;
+  Answer("r 0 0003 0014\r\n");
+  Tick();
+  EXPECT_TRUE(form_->RadioButtonOffHook_1->Checked());
+  EXPECT_NE(TraceText().find("no command awaits an answer, passed over"), std::string::npos);
 }
 
 }  // namespace

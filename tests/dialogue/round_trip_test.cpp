@@ -19,6 +19,10 @@
 
 namespace {
 
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
 using dialoguetest::DialogueTest;
 using dialoguetest::RandomHandset;
 using kavo::sim::HandsetState;
@@ -363,6 +367,80 @@ TEST_F(HandsetAfterHandset, ANormalHandsetAfterALowVoltageOneIsReadAndKeptAsItse
     if (HasFailure()) return;
   }
 }
+
+// A line that is not the awaited command's answer never becomes it: with each of the
+// next answers sent twice, a register-form line after each, or an answer held back until
+// the next command, a read-all shows exactly what a clean read shows, and a write all of
+// another handset's file leaves the handset holding that file, or the run fails (the
+// handset is dropped and read again).
+struct TLineFault {
+  const char* name;
+  void (*arm)(kavo::sim::HandsetFaults&);
+};
+const TLineFault kLineFaults[] = {
+    {"duplicated", [](kavo::sim::HandsetFaults& f) { f.duplicated_answers = 40; }},
+    {"stray", [](kavo::sim::HandsetFaults& f) { f.stray_lines = 40; }},
+    {"late", [](kavo::sim::HandsetFaults& f) { f.late_answers = 1; }},
+};
+
+class LineFaults : public DialogueTest, public ::testing::WithParamInterface<TLineFault> {};
+
+TEST_P(LineFaults, AnswersBelongToTheirCommand) {
+  const kavo::sim::HandsetProfile* profile = kavo::sim::FindProfile("tramveko");
+  ASSERT_NE(profile, nullptr);
+  constexpr int kStates = 4;
+  for (int seed = 1; seed <= kStates; ++seed) {
+    SCOPED_TRACE("state " + std::to_string(seed));
+    RandomHandset random(static_cast<std::uint32_t>(seed * 86028121));
+    const HandsetState state = random.State(*profile);
+    const HandsetState other = random.State(*profile);
+
+    UseHandset("tramveko");
+    model_->SetState(state);
+    Build({"ADVANCED"});
+    ASSERT_GT(ConnectAndReadAll(), 0);
+    const std::filesystem::path clean = dir_.Path() / "clean.xml";
+    ASSERT_EQ(form_->ConfigFiles().Save(clean.string()), XML_OK);
+
+    UseHandset("tramveko");
+    model_->SetState(state);
+    GetParam().arm(model_->Faults());
+    Build({"ADVANCED"});
+    ASSERT_GT(ConnectAndReadAll(), 0);
+    const std::filesystem::path faulty = dir_.Path() / "faulty.xml";
+    ASSERT_EQ(form_->ConfigFiles().Save(faulty.string()), XML_OK);
+    EXPECT_EQ(FileDifferences(ReadFile(clean), ReadFile(faulty), TNotWritten{false, {}, {}}), "");
+
+    // Another handset's settings written over this one, the fault armed again.
+    UseHandset("tramveko");
+    model_->SetState(other);
+    Build({"ADVANCED"});
+    ASSERT_GT(ConnectAndReadAll(), 0);
+    const std::filesystem::path wanted = dir_.Path() / "other.xml";
+    ASSERT_EQ(form_->ConfigFiles().Save(wanted.string()), XML_OK);
+    UseHandset("tramveko");
+    model_->SetState(state);
+    Build({"ADVANCED"});
+    ASSERT_GT(ConnectAndReadAll(), 0);
+    ASSERT_EQ(form_->ConfigFiles().Load(wanted.string()).code, XML_OK);
+    GetParam().arm(model_->Faults());
+    form_->RichEditDebug->Clear();
+    form_->ButtonAll_W->Click();
+    Deliver();
+    Settle(600);
+    // A handset that went silent on the run was dropped and read again: the run failed
+    // and said so. Any other end must have written the file.
+    if (!Has(TraceText(), "TIMEOUT")) {
+      const TNotWritten skip = NotWrittenByWriteAll(false, other);
+      EXPECT_EQ(Differences(AsTheEditorsHoldIt(other), AsTheEditorsHoldIt(model_->State()), skip), "")
+          << "write all said done";
+    }
+    if (HasFailure()) return;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, LineFaults, ::testing::ValuesIn(kLineFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The value of an element in a configuration file, and the file with it replaced.
 std::string ElementValue(const std::string& file, const std::string& name) {

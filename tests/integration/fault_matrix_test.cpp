@@ -162,6 +162,20 @@ const std::vector<TFault>& Faults() {
         {TOperation::ApplyTemplate, R::NoHandset}}},
       {"permission denied", "the port's file may not be opened (connect is refused)",
        TFaultKind::Permission, nullptr, All(R::PortError)},
+      {"duplicated answers", "each of the next 6 answers sent twice, the copy right behind it",
+       TFaultKind::Handset, [](HandsetFaults& f, TOperation) { f.duplicated_answers = 6; },
+       All(R::Ok)},
+      {"stray lines", "a line of register-answer form after each of the next 6 answers",
+       TFaultKind::Handset, [](HandsetFaults& f, TOperation) { f.stray_lines = 6; }, All(R::Ok)},
+      {"late answers", "the next answer held back until the next command, then sent before its answer",
+       TFaultKind::Handset, [](HandsetFaults& f, TOperation) { f.late_answers = 1; },
+       // The command waits for its answer, which comes only with the next command: the
+       // handset is given up like a silent one. While connecting, the wake-up's retry is
+       // that next command, and the connection goes on.
+       {{TOperation::Connect, R::Ok},
+        {TOperation::ReadAll, R::NoHandset},
+        {TOperation::WriteAll, R::NoHandset},
+        {TOperation::ApplyTemplate, R::NoHandset}}},
       {"write ignored", "range register writes answered as done but not kept", TFaultKind::Handset,
        [](HandsetFaults& f, TOperation) { f.ignored_register = 0x2B; },
        ReadsWrites(R::Ok, R::VerifyDifference)},
@@ -550,6 +564,13 @@ std::string Table(const std::vector<TCell>& cells) {
      << "- Garbage or an over-long line in front of an answer makes that answer unreadable;\n"
      << "  the step is not sent again, so the operation ends \"no handset\" instead of\n"
      << "  going on. Nothing wrong is shown or written.\n"
+     << "- A duplicated answer or a stray line between answers shifted every later answer\n"
+     << "  by one command, and the run still ended \"ok\" with wrong values. Mended: a line\n"
+     << "  that came before the awaited command went out, or while no command awaits an\n"
+     << "  answer, is passed over; a line not of the awaited answer's form is passed over\n"
+     << "  and the command asked again. The duplicated and stray rows end \"ok\" with the\n"
+     << "  handset's own values; an answer late by one command ends the run \"no handset\",\n"
+     << "  like a silent handset, with nothing wrong shown or written.\n"
      << "- Everywhere else: every cell ends, says what happened, and the handset holds every\n"
      << "  setting reported written (a write it ignored is found by the verification).\n";
   return md.str();
