@@ -304,7 +304,10 @@ const TCommandRow kApplyCommand = {
             "the template, write all, read back and verify; one result\n"
             "line per handset. --repeat waits for the next handset\n"
             "after each one leaves the cradle, until Ctrl-C. Several\n"
-            "--port: one loop per cradle, all at once",
+            "--port: one loop per cradle, all at once. Backups are\n"
+            "named by the full serial number and never replaced; an\n"
+            "existing report is added to only when it has the same\n"
+            "columns",
     .run = RunApply,
 };
 

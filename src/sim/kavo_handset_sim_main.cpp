@@ -44,6 +44,22 @@ struct SimSettings {
   bool finished = false;  // --help or --list-profiles: printed, nothing to serve
 };
 
+// 1 to 64 bytes written as pairs of hex digits, none of them CR or LF.
+bool HexBytes(const std::string& hex, std::string& bytes) {
+  if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 128) return false;
+  bytes.clear();
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    if (!std::isxdigit(static_cast<unsigned char>(hex[i])) ||
+        !std::isxdigit(static_cast<unsigned char>(hex[i + 1]))) {
+      return false;
+    }
+    const char byte = static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    if (byte == '\r' || byte == '\n') return false;
+    bytes += byte;
+  }
+  return true;
+}
+
 // How an option takes its value.
 enum class ArgumentKind {
   None,           // a switch
@@ -162,20 +178,24 @@ const SimOption kOptions[] = {
      "control characters and bytes that are no UTF-8 allowed",
      "--firmware-hex needs 1 to 64 bytes as pairs of hex digits, no CR (0d) or LF (0a)",
      [](S s, V v) {
-       const std::string hex = v.text;
-       if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 128) return false;
        std::string bytes;
-       for (std::size_t i = 0; i < hex.size(); i += 2) {
-         if (!std::isxdigit(static_cast<unsigned char>(hex[i])) ||
-             !std::isxdigit(static_cast<unsigned char>(hex[i + 1]))) {
-           return false;
-         }
-         const char byte = static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-         if (byte == '\r' || byte == '\n') return false;
-         bytes += byte;
-       }
+       if (!HexBytes(v.text, bytes)) return false;
        s.firmware = bytes;
        s.have_firmware = true;
+       return true;
+     }},
+    {nullptr, "--answer-hex", nullptr, A::Word, "CMD=HEX", 0, 0,
+     "answer the command CMD (\"c 6d\") with the bytes HEX:\n"
+     "control characters and bytes that are no UTF-8 allowed",
+     "--answer-hex needs a command, \"=\" and 1 to 64 bytes as hex digits, no CR or LF",
+     [](S s, V v) {
+       const std::string text = v.text;
+       const std::size_t equals = text.rfind('=');
+       if (equals == std::string::npos || equals == 0) return false;
+       std::string bytes;
+       if (!HexBytes(text.substr(equals + 1), bytes)) return false;
+       s.faults.answer_command = text.substr(0, equals);
+       s.faults.answer_bytes = bytes;
        return true;
      }},
     {nullptr, "--trace", nullptr, A::None, nullptr, 0, 0,

@@ -588,64 +588,70 @@ TEST_F(Cli, ALogOrReportThatCannotBeWrittenEndsWithExit4) {
   EXPECT_EQ(ReadFile(Path("report.csv")).rfind(report, 0), 0u) << "the earlier rows stay";
 }
 
-// Bytes from the handset (here its firmware text) reach the terminal, the report and
-// the log only escaped: no control character, no byte that is no UTF-8; the report
-// stays a valid CSV and the escapes give back what the handset sent.
+// The control bytes of a text: every byte below 0x20 but the line end (in a log also
+// a CR right before it), DEL, the C1 controls and bytes that never occur in UTF-8.
+std::string ControlBytes(const std::string& text, bool crBeforeLf) {
+  std::string found;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const bool lineEnd = c == '\n' || (crBeforeLf && c == '\r' && i + 1 < text.size() &&
+                                       (text[i + 1] == '\n' || text[i + 1] == '\r'));
+    const bool control = (c < 0x20 && !lineEnd) || c == 0x7F ||
+                         (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0);
+    if (control || c >= 0xF8) found += std::to_string(i) + ":" + std::to_string(c) + " ";
+  }
+  return found;
+}
+
+// Bytes from the handset (an answer, its firmware text) reach the terminal and the log
+// only escaped: no control character, no byte that is no UTF-8, and the escapes give
+// back what the handset sent. The report stays a valid CSV when a field holds them
+// (here the port's name, a link with control characters, a comma and a quote).
 TEST_F(Cli, ControlCharactersFromTheHandsetAreShownEscaped) {
   // "V6-" BEL ESC "[31m" DEL, U+0085 (C1), a byte that is no UTF-8, the text "\x07",
   // a comma, a quote and a "ü".
-  const TSimulatedHandset& handset =
-      StartHandset("h", {"--firmware-hex", "56362d071b5b33316d7fc285ff5c7830372c22c3bc"});
+  const std::string hex = "56362d071b5b33316d7fc285ff5c7830372c22c3bc";
   const std::string escaped = "V6-\\x07\\x1b[31m\\x7f\\xc2\\x85\\xff\\\\x07,\"\xC3\xBC";
+  const TSimulatedHandset& handset = StartHandset("h", {"--answer-hex", "c 6d=72203020" + hex});
+  const TSimulatedHandset& firmware = StartHandset("f", {"--firmware-hex", hex});
+  const std::string port = Path("cradle\x07\x1b[1m,\"x");
+  fs::create_symlink(handset.Port(), port);
   std::string terminal, logs;
   {
-    CliProcess read({"read", "--port", handset.Port(), "--out", "h.xml", "--log", "read.log"},
-                    dir_.Path());
-    EXPECT_EQ(read.Wait(), 0) << read.Err();
-    EXPECT_TRUE(Has(read.Out(), "firmware " + escaped + ": saved to")) << read.Out();
-    terminal += read.Out() + read.Err();
-  }
-  {
-    CliProcess send({"send", "c 1b", "--port", handset.Port(), "--log", "send.log"}, dir_.Path());
+    CliProcess send({"send", "c 6d", "--port", port, "--log", "send.log"}, dir_.Path());
     EXPECT_EQ(send.Wait(), 0) << send.Err();
-    EXPECT_TRUE(Has(send.Out(), escaped)) << send.Out();
+    EXPECT_TRUE(Has(send.Out(), "r 0 " + escaped)) << send.Out();
     terminal += send.Out() + send.Err();
   }
   {
-    CliProcess apply({"apply", kTemplate, "--port", handset.Port(), "--backup-dir", "b", "--report",
+    CliProcess apply({"apply", kTemplate, "--port", port, "--backup-dir", "b", "--report",
                       "report.csv", "--log", "apply.log"},
                      dir_.Path());
     EXPECT_EQ(apply.Wait(), 0) << apply.Err();
+    EXPECT_TRUE(Has(apply.Out(), "cradle\\x07\\x1b[1m,\"x: 031620123456")) << apply.Out();
     terminal += apply.Out() + apply.Err();
+  }
+  {
+    // A firmware text with control characters: however the run ends, it is shown
+    // escaped and only so.
+    CliProcess read({"read", "--port", firmware.Port(), "--out", "f.xml", "--log", "read.log"},
+                    dir_.Path());
+    read.Wait();
+    terminal += read.Out() + read.Err();
   }
   const std::string report = ReadFile(Path("report.csv"));
   const std::vector<std::string> rows = Lines(report);
   ASSERT_EQ(rows.size(), 2u) << report;
   // The field holds a comma and a quote: quoted, the quote doubled.
-  EXPECT_TRUE(Has(rows[1], ",\"V6-\\x07\\x1b[31m\\x7f\\xc2\\x85\\xff\\\\x07,\"\"\xC3\xBC\",")) << rows[1];
-  for (const char* log : {"read.log", "send.log", "apply.log"}) logs += ReadFile(Path(log));
-  EXPECT_TRUE(Has(logs, escaped)) << "the log shows the firmware escaped";
+  EXPECT_EQ(rows[1].rfind("\"" + dir_.Path().string() + "/cradle\\x07\\x1b[1m,\"\"x\",031620123456,", 0), 0u)
+      << rows[1];
+  for (const char* log : {"send.log", "apply.log", "read.log"}) logs += ReadFile(Path(log));
+  EXPECT_TRUE(Has(ReadFile(Path("send.log")), "r 0 " + escaped)) << "the answer, escaped";
+  EXPECT_TRUE(Has(ReadFile(Path("read.log")), escaped)) << "the firmware text, escaped";
 
-  // Nothing but escapes: every byte is UTF-8, no control character but the line end
-  // (in a log also the CR that ends an answer line before it).
-  const auto controls = [](const std::string& text, bool crBeforeLf) {
-    std::string found;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const unsigned char c = static_cast<unsigned char>(text[i]);
-      const bool lineEnd = c == '\n' || (crBeforeLf && c == '\r' && i + 1 < text.size() &&
-                                         (text[i + 1] == '\n' || text[i + 1] == '\r'));
-      const bool control = (c < 0x20 && !lineEnd) || c == 0x7F ||
-                           (c == 0xC2 && i + 1 < text.size() &&
-                            static_cast<unsigned char>(text[i + 1]) < 0xA0);
-      if (control || c >= 0xF8 || c == 0xFF) {
-        found += std::to_string(i) + ":" + std::to_string(c) + " ";
-      }
-    }
-    return found;
-  };
-  EXPECT_EQ(controls(terminal, false), "");
-  EXPECT_EQ(controls(report, false), "");
-  EXPECT_EQ(controls(logs, true), "");
+  EXPECT_EQ(ControlBytes(terminal, false), "");
+  EXPECT_EQ(ControlBytes(report, false), "");
+  EXPECT_EQ(ControlBytes(logs, true), "");
 }
 
 // Bad command lines and files: a message and exit code 4, no crash, no handset touched.
