@@ -2,13 +2,18 @@
 // up its settings, apply the template, write all, read all again and compare every
 // applied setting; one result line and one report row per handset. With several
 // ports one loop per cradle runs in its own thread.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "cli/cli.h"
 #include "config/config_files.h"
+#include "text/escape.h"
 #include "xml/xml_access.h"
 
 namespace fs = std::filesystem;
@@ -25,53 +30,99 @@ std::string Now() {
   return text;
 }
 
-std::string CsvField(const std::string& text) {
+// A report field: control characters escaped (a handset's text never splits a row or
+// reaches a spreadsheet raw), then quoted when it holds a comma, a quote or a line end.
+std::string CsvField(const std::string& raw) {
+  const std::string text = EscapeControls(raw);
   if (text.find_first_of(",\"\n") == std::string::npos) return text;
   std::string quoted = "\"";
   for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
 }
 
-// A backup never replaces an earlier one: the same handset twice gets "_2", "_3"...
-std::string BackupPath(const std::string& folder, const std::string& proposed) {
-  const fs::path base = fs::path(folder) / proposed;
-  std::error_code error;
-  if (!fs::exists(base, error)) return base.string();
-  for (int n = 2;; ++n) {
-    const fs::path next = fs::path(folder) / (base.stem().string() + "_" + std::to_string(n) +
-                                              base.extension().string());
-    if (!fs::exists(next, error)) return next.string();
+// The backup's name: the handset's full serial number as the window shows it (the
+// manufacturer code and the serial number, 12 digits), so that two handsets with the
+// same serial number from two makers never share one; a name without it falls back
+// to the window's proposal.
+std::string BackupName(const TProgrammingSession& session) {
+  std::string digits;
+  for (char c : session.SerialText()) {
+    if (c >= '0' && c <= '9') digits += c;
   }
+  return digits.empty() ? session.ProposedFileName() : "config_" + digits + ".xml";
+}
+
+// A backup never replaces an earlier one: the same handset twice gets "_2", "_3"...
+// The name is taken by creating the file (owner only, never through a link), so two
+// cradles at once, or two kavo-cli, never pick the same one. "" with `error` set when
+// the folder takes no file.
+std::string ReserveBackup(const std::string& folder, const std::string& proposed, std::string& error) {
+  const fs::path base = fs::path(folder) / proposed;
+  for (int n = 1; n <= 10000; ++n) {
+    const fs::path next = n == 1 ? base
+                                 : fs::path(folder) / (base.stem().string() + "_" + std::to_string(n) +
+                                                       base.extension().string());
+    const int fd = ::open(next.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return next.string();
+    }
+    if (errno != EEXIST) {
+      error = next.string() + ": " + std::strerror(errno);
+      return "";
+    }
+  }
+  error = base.string() + ": every numbered name is taken";
+  return "";
 }
 
 struct TRow {
   std::string port, serial, check, firmware, time, seconds, result, differences, backup;
 };
 
+const char* const kReportHeader =
+    "port,serial_number,check_character,firmware,time,seconds,result,differences,backup_file";
+
 class TReport {
 public:
-  bool Open(const std::string& path) {
+  explicit TReport(TOutput& output) : output_(output) {}
+  ~TReport() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TReport(const TReport&) = delete;
+  TReport& operator=(const TReport&) = delete;
+
+  bool Open(const std::string& path, std::string& error) {
     if (path.empty()) return true;
-    file_.open(path, std::ios::binary | std::ios::trunc);
-    if (!file_) return false;
-    file_ << "port,serial_number,check_character,firmware,time,seconds,result,differences,backup_file\n"
-          << std::flush;
+    TOwnFile file;
+    if (!OpenOwnFile(path, TOwnFileKind::Report, kReportHeader, file, error)) return false;
+    fd_ = file.fd;
+    path_ = file.path;
+    if (!file.note.empty()) output_.Error(file.note);
     return true;
   }
-  // Written at once: an interrupted run keeps every row so far.
+  // Written at once: an interrupted run keeps every row so far. A row that cannot be
+  // written ends the command (exit 4) once the handset under way is done.
   void Add(const TRow& r) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!file_.is_open()) return;
+    if (fd_ < 0) return;
+    std::string line;
     for (const std::string* field : {&r.port, &r.serial, &r.check, &r.firmware, &r.time,
                                      &r.seconds, &r.result, &r.differences}) {
-      file_ << CsvField(*field) << ',';
+      line += CsvField(*field) + ',';
     }
-    file_ << CsvField(r.backup) << '\n' << std::flush;
+    line += CsvField(r.backup) + '\n';
+    if (WriteWhole(fd_, line)) return;
+    output_.FileFailed("the report " + path_ + " cannot be written: " + std::strerror(errno));
+    ::close(fd_);
+    fd_ = -1;
   }
 
 private:
+  TOutput& output_;
   std::mutex mutex_;
-  std::ofstream file_;
+  int fd_ = -1;
+  std::string path_;
 };
 
 struct TLoopOutcome {
@@ -100,14 +151,16 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
     row.check = session.CheckCharacter();
     row.firmware = session.Firmware();
     row.time = Now();
-    row.backup = BackupPath(options.backupDir, session.ProposedFileName());
+    std::string reserveError;
+    row.backup = ReserveBackup(options.backupDir, BackupName(session), reserveError);
     std::vector<std::string> differences;
     std::string notes;
-    result = session.Save(row.backup);
+    result = row.backup.empty() ? TSessionResult::FileError : session.Save(row.backup);
     if (result != TSessionResult::Ok) {
-      // No handset is programmed without its backup.
+      // No handset is programmed without its backup; the name taken for it goes again.
+      if (!row.backup.empty()) ::unlink(row.backup.c_str());
       row.backup.clear();
-      row.result = "backup failed: " + session.Message();
+      row.result = "backup failed: " + (reserveError.empty() ? session.Message() : reserveError);
     } else if ((result = session.ApplyTemplate(templateFile)) != TSessionResult::Ok) {
       row.result = "template failed: " + session.Message();
     } else {
@@ -136,6 +189,7 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
     }
     outcome.last = result;
     if (result == TSessionResult::FileError || result == TSessionResult::Interrupted) break;
+    if (!output.FileFailure().empty()) break;  // the log or the report cannot be written
     if (!options.repeat) break;
     // The next handset: this one leaves the cradle ("r6"), the next one is identified.
     if (result != TSessionResult::NoHandset) result = session.WaitUntilHandsetLeaves();
@@ -180,15 +234,17 @@ int RunApply(const TOptions& options, TOutput& output) {
     output.Error(options.arguments[0] + ": " + XmlErrorText(parsed.code));
     return kExitFileOrUsage;
   }
+  // So is a report kavo-cli may not write to: before any cradle is touched.
+  TReport report(output);
+  std::string reportError;
+  if (!report.Open(options.report, reportError)) {
+    output.Error(reportError);
+    return kExitFileOrUsage;
+  }
   std::error_code error;
   fs::create_directories(options.backupDir, error);
   if (!fs::is_directory(options.backupDir, error)) {
     output.Error("the backup folder " + options.backupDir + " cannot be created");
-    return kExitFileOrUsage;
-  }
-  TReport report;
-  if (!report.Open(options.report)) {
-    output.Error("cannot create the report " + options.report);
     return kExitFileOrUsage;
   }
 
@@ -248,7 +304,10 @@ const TCommandRow kApplyCommand = {
             "the template, write all, read back and verify; one result\n"
             "line per handset. --repeat waits for the next handset\n"
             "after each one leaves the cradle, until Ctrl-C. Several\n"
-            "--port: one loop per cradle, all at once",
+            "--port: one loop per cradle, all at once. Backups are\n"
+            "named by the full serial number and never replaced; an\n"
+            "existing report is added to only when it has the same\n"
+            "columns",
     .run = RunApply,
 };
 

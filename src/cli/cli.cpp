@@ -86,16 +86,26 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
     return kExitOk;
   }
   TOutput output(out, err, options.quiet, terminal);
-  if (!options.logFile.empty() && !output.OpenLog(options.logFile)) {
-    output.Error("cannot create the log file " + options.logFile);
+  // The log is opened before anything runs: a name kavo-cli may not write to stops
+  // the command before any cradle is touched.
+  if (!options.logFile.empty() && !output.OpenLog(options.logFile, error)) {
+    output.Error(error);
     return kExitFileOrUsage;
   }
+  int code = kExitFileOrUsage;
   try {
-    return options.command->run(options, output);
+    code = options.command->run(options, output);
   } catch (const std::exception& failure) {
     output.Error(std::string("internal error: ") + failure.what());
     return kExitFileOrUsage;
   }
+  // A log or report that could not be written makes the command fail, whatever the
+  // handsets did: its results are on standard output.
+  if (const std::string failure = output.FileFailure(); !failure.empty()) {
+    output.Error(failure);
+    return kExitFileOrUsage;
+  }
+  return code;
 }
 
 }  // namespace cli

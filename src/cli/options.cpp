@@ -98,7 +98,8 @@ const TOptionRow kCommonOptions[] = {
     {"--simulate", nullptr, TOptionValue::Attached, "PROFILE",
      "a simulated handset instead of a cradle", SetSimulate, nullptr},
     {"--log", nullptr, TOptionValue::Word, "FILE",
-     "the conversation with the handset (secrets masked)", SetLog, nullptr},
+     "the conversation with the handset (secrets masked);\n"
+     "an existing FILE is kept: the log takes FILE_2...", SetLog, nullptr},
     {"--lang", nullptr, TOptionValue::Word, "CODE",
      "language of the window texts: EN DE RU SP F I (default: the desktop's, else EN)",
      SetLanguage, nullptr},

@@ -128,8 +128,18 @@ CXmlNode TConfigFiles::BuildDocument() {
 }
 
 TXmlResultCode TConfigFiles::Save(const std::string& path) {
-  // The file holds the authentication code and the PIN: a new file is the owner's only.
-  const TXmlResultCode result = XmlWriteFile(BuildDocument(), path, TNewFileAccess::OwnerOnly);
+  // The file holds the authentication code and the PIN: it is the owner's only, also
+  // where it replaces a file that others could read (that file's owner and group stay
+  // where the user may keep them).
+  TReplacedFile replaced;
+  const TXmlResultCode result =
+      XmlWriteFile(BuildDocument(), path, TNewFileAccess::OwnerOnly, &replaced);
+  if (result == XML_OK && replaced.existed && (replaced.mode & 077) != 0) {
+    char modes[64];
+    std::snprintf(modes, sizeof modes, "(mode %04o); it is owner-only now (0600)\n", replaced.mode);
+    trace_.AppendTrace("NOTE: config file: " + path +
+                       " replaced a file that others could read " + modes);
+  }
   // Every failed save is told, each time: a save that leaves no file must never pass
   // for done. The latch keeps the last failure.
   if (XmlFailed(result)) {

@@ -35,7 +35,8 @@ public:
   /// The configuration document of the editors as they stand (after putting the
   /// options word into its hidden edit), for the active layout.
   CXmlNode BuildDocument();
-  /// Saves the editors to path and reports a failure (see SpeichernunterClick).
+  /// Saves the editors to path, owner-only (a replaced file that others could read is
+  /// said so in the trace), and reports a failure (see SpeichernunterClick).
   /// Returns the writer's result.
   TXmlResultCode Save(const std::string& path);
   /// Loads path into the editors: every element, with the feature-pack and

@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
+
+#include "text/escape.h"
 
 namespace {
 
@@ -39,19 +42,37 @@ std::string TTrace::Stamp() {
          std::to_string(run_.TickCounter) + "]";
 }
 
-void TTrace::AppendTrace(const std::string& text) {
+void TTrace::AppendTrace(const std::string& raw) {
+  // The handset's bytes reach the trace, the log file and the terminal shown escaped:
+  // no control character of an answer moves a cursor or forges a line. The line end
+  // that closes a text stays.
+  const std::string text = EscapeControls(raw, TEscapeEnd::LineEnds);
   c_.RichEditDebug->Append(text);
-  if (logFile_) std::fwrite(text.data(), 1, text.size(), logFile_);
+  WriteToLogFile(text);
   if (OnTrace) OnTrace(text);
+}
+
+// Written through at once, so that a window ended from outside loses nothing and a
+// full disk is noticed at the line it hits. A file that cannot be written is closed
+// and said so in the trace window (once); the trace goes on without it.
+void TTrace::WriteToLogFile(const std::string& text) {
+  if (!logFile_) return;
+  errno = 0;
+  const bool written = std::fwrite(text.data(), 1, text.size(), logFile_) == text.size();
+  if (std::fflush(logFile_) == 0 && written) return;
+  const int error = errno;
+  std::fclose(logFile_);
+  logFile_ = nullptr;
+  const std::string note = "NOTE: log file " + logFileName_ + " cannot be written (" +
+                           (error != 0 ? std::strerror(error) : "write error") +
+                           "); the trace goes on without it\n";
+  c_.RichEditDebug->Append(note);
+  if (OnTrace) OnTrace(note);
 }
 
 void TTrace::AppendAnswer(const std::string& text) { c_.RichEditManualAnswer->Append(text); }
 
-void TTrace::WriteLogFile(const std::string& text) {
-  if (!logFile_) return;
-  std::fwrite(text.data(), 1, text.size(), logFile_);
-  std::fflush(logFile_);
-}
+void TTrace::WriteLogFile(const std::string& text) { WriteToLogFile(text); }
 
 void TTrace::CloseLogFile() {
   if (!logFile_) return;
@@ -77,6 +98,7 @@ void TTrace::LoggingOn() {
   char base[128] = "logfile";
   if (localtime_r(&now, &local)) std::strftime(base, sizeof base, "logfile_%y-%m-%d_%H'%M'%S", &local);
   logFile_ = CreateLogFile(base, logFileName_);
+  const int createError = errno;
 
   c_.RichEditDebug->SetEnabled(true);
   c_.RichEditDebug->Clear();
@@ -86,6 +108,11 @@ void TTrace::LoggingOn() {
   AppendTrace(std::to_string(static_cast<std::int32_t>(clock_.TickCount())) +
               "[-]: Variant, Revision=" + c_.Revision->Caption() + "\n");
   AppendTrace(std::string(60, '=') + "\n");
+  // Logging on without a file would pass for a log that is being kept.
+  if (!logFile_) {
+    AppendTrace("NOTE: log file " + std::string(base) + ".txt cannot be created (" +
+                std::strerror(createError) + "); the trace goes on without it\n");
+  }
 }
 
 void TTrace::LoggingOff() {

@@ -29,7 +29,8 @@ public:
   TTrace& operator=(const TTrace&) = delete;
 
   /// Adds text to the trace window and, while the log file is open, to the file (as
-  /// data: a "%" reaches the file unchanged).
+  /// data: a "%" reaches the file unchanged). Control characters in it are shown
+  /// escaped ("\x07"), except the line end that closes it.
   void AppendTrace(const std::string& text) override;
   /// Adds text to the answer window.
   void AppendAnswer(const std::string& text);
@@ -39,7 +40,8 @@ public:
 
   /// Switches logging on or off as the log-file flag says (see trace.cpp).
   void ApplyLogging();
-  /// Writes text to the log file if it is open, and flushes it.
+  /// Writes text to the log file if it is open, and flushes it. A write that fails
+  /// closes the file and is told in the trace window.
   void WriteLogFile(const std::string& text);
   /// Closes the log file if it is open.
   void CloseLogFile();
@@ -56,6 +58,7 @@ public:
 private:
   void LoggingOn();
   void LoggingOff();
+  void WriteToLogFile(const std::string& text);
 
   TMainControls& c_;
   TProgramState& state_;

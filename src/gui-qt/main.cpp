@@ -1,10 +1,17 @@
 // kavo-programmer: the programmer's window on the desktop.
 #include <QApplication>
 #include <QEvent>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +61,32 @@ public:
 private:
   bool painted_ = false;
 };
+
+// SIGTERM and SIGINT end the window as its own end does, not in the middle of a line
+// of the log: the handler only writes the signal's number into a pipe; the event loop
+// reads it there and leaves (every loop, a dialog's too, without asking about unwritten
+// changes), and the trace, the log file and the port are closed normally.
+int gSignalPipe[2] = {-1, -1};
+
+void OnEndSignal(int signal) {
+  const int saved = errno;
+  const unsigned char number = static_cast<unsigned char>(signal);
+  if (::write(gSignalPipe[1], &number, 1) < 0) {
+    // A full pipe already holds an end request.
+  }
+  errno = saved;
+}
+
+bool CatchEndSignals() {
+  if (::pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  struct sigaction action {};
+  action.sa_handler = OnEndSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  ::sigaction(SIGTERM, &action, nullptr);
+  ::sigaction(SIGINT, &action, nullptr);
+  return true;
+}
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -79,8 +112,23 @@ int main(int argc, char* argv[]) {
     TFirstFrameExit firstFrame;
     const char* firstFrameExit = std::getenv("KAVO_FIRST_FRAME_EXIT");
     if (firstFrameExit && std::string(firstFrameExit) == "1") application.installEventFilter(&firstFrame);
+    int endSignal = 0;
+    std::unique_ptr<QSocketNotifier> signalNotifier;
+    if (CatchEndSignals()) {
+      signalNotifier = std::make_unique<QSocketNotifier>(gSignalPipe[0], QSocketNotifier::Read);
+      QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, [&endSignal] {
+        unsigned char number = 0;
+        while (::read(gSignalPipe[0], &number, 1) == 1) endSignal = number;
+        QCoreApplication::exit(0);
+      });
+    }
     view.ShowCentred();
     QApplication::exec();
+    if (endSignal != 0) {
+      form.Trace().AppendTrace(form.Trace().Stamp() + ": ===== ended by signal " +
+                               (endSignal == SIGTERM ? "SIGTERM" : "SIGINT") + "\n");
+      form.Trace().CloseLogFile();
+    }
     clock.BeforeWait = nullptr;
     dialogs.SetParentWidget(nullptr);
   }, &clock);

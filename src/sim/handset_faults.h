@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace kavo::sim {
 
@@ -45,6 +46,12 @@ struct HandsetFaults {
   /// arrives, and send it then, before that command's own answer (late by one
   /// command).
   int late_answers = 0;
+  /// Answer the command whose words are these (as "c 6d 1", one space between the
+  /// words, letter case as sent) with these bytes and the line end, instead of its
+  /// own answer: a handset whose text holds control characters or bytes that are no
+  /// UTF-8. Empty: none.
+  std::string answer_command;
+  std::string answer_bytes;
   /// State of the garbage generator (advances as garbage is made); set it to
   /// repeat a sequence.
   std::uint32_t seed = 1;

@@ -180,6 +180,11 @@ std::vector<Emission> HandsetModel::HandleLine(std::string_view line) {
   } else {
     answer = Execute(words);
   }
+  if (!faults_.answer_command.empty() && !too_many) {
+    std::string joined;
+    for (std::string_view word : words) joined += (joined.empty() ? "" : " ") + std::string(word);
+    if (joined == faults_.answer_command) answer = {faults_.answer_bytes};
+  }
 
   std::vector<Emission> out;
   if (!answer.silent) out = Shape(answer.line);

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -42,6 +43,22 @@ struct SimSettings {
   std::vector<std::uint32_t> serial_numbers;
   bool finished = false;  // --help or --list-profiles: printed, nothing to serve
 };
+
+// 1 to 64 bytes written as pairs of hex digits, none of them CR or LF.
+bool HexBytes(const std::string& hex, std::string& bytes) {
+  if (hex.empty() || hex.size() % 2 != 0 || hex.size() > 128) return false;
+  bytes.clear();
+  for (std::size_t i = 0; i < hex.size(); i += 2) {
+    if (!std::isxdigit(static_cast<unsigned char>(hex[i])) ||
+        !std::isxdigit(static_cast<unsigned char>(hex[i + 1]))) {
+      return false;
+    }
+    const char byte = static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    if (byte == '\r' || byte == '\n') return false;
+    bytes += byte;
+  }
+  return true;
+}
 
 // How an option takes its value.
 enum class ArgumentKind {
@@ -154,6 +171,31 @@ const SimOption kOptions[] = {
                                           [](char c) { return c >= 0x20 && c < 0x7F; });
        if (s.firmware.empty() || s.firmware.size() > 64 || !printable) return false;
        s.have_firmware = true;
+       return true;
+     }},
+    {nullptr, "--firmware-hex", nullptr, A::Word, "HEX", 0, 0,
+     "firmware text as hex byte values (\"56360701\"):\n"
+     "control characters and bytes that are no UTF-8 allowed",
+     "--firmware-hex needs 1 to 64 bytes as pairs of hex digits, no CR (0d) or LF (0a)",
+     [](S s, V v) {
+       std::string bytes;
+       if (!HexBytes(v.text, bytes)) return false;
+       s.firmware = bytes;
+       s.have_firmware = true;
+       return true;
+     }},
+    {nullptr, "--answer-hex", nullptr, A::Word, "CMD=HEX", 0, 0,
+     "answer the command CMD (\"c 6d\") with the bytes HEX:\n"
+     "control characters and bytes that are no UTF-8 allowed",
+     "--answer-hex needs a command, \"=\" and 1 to 64 bytes as hex digits, no CR or LF",
+     [](S s, V v) {
+       const std::string text = v.text;
+       const std::size_t equals = text.rfind('=');
+       if (equals == std::string::npos || equals == 0) return false;
+       std::string bytes;
+       if (!HexBytes(text.substr(equals + 1), bytes)) return false;
+       s.faults.answer_command = text.substr(0, equals);
+       s.faults.answer_bytes = bytes;
        return true;
      }},
     {nullptr, "--trace", nullptr, A::None, nullptr, 0, 0,

@@ -159,16 +159,28 @@ CXmlNode XmlParseBuffer(const void* data, std::size_t size, const std::string& t
 // A new document with one root element of that name; returns the root element
 // (empty when the name is not a valid XML name).
 CXmlNode XmlCreateDocument(const std::string& rootName);
-// Who may read a file that a write creates: as this process's file-creation mask
-// allows, or the owner alone (files that hold secrets). A file that is replaced
-// keeps its own permissions either way.
+// Who may read a file that a write creates or replaces: as this process's
+// file-creation mask allows (a replaced file keeps its own permissions), or the owner
+// alone (files that hold secrets: a replaced file's wider permissions are not kept).
+// Either way a replaced file keeps its owner and group where this process may set
+// them.
 enum class TNewFileAccess { ProcessDefault, OwnerOnly };
+
+// What a write replaced: whether a file was there, and its permission bits.
+struct TReplacedFile {
+  bool existed = false;
+  unsigned mode = 0;  // permission bits (07777) of the file replaced
+};
 
 // Writes the whole document that the node belongs to, formatted: byte-order mark,
 // XML declaration with "utf-8", one element per line indented with tabs, line
 // feeds only. Returns XML_OK, XML_CANNOT_OPEN_FOR_WRITING or XML_CANNOT_WRITE
 // (cannot write or close); an empty handle has no document to write and gives
 // XML_CANNOT_OPEN_FOR_WRITING. The file is replaced only after a complete write, so
-// a failed write leaves any previous file as it was.
+// a failed write leaves any previous file as it was. A path that is a symbolic link
+// to a regular file writes that file (the link stays); a link to nothing or to
+// anything but a regular file is refused, as is any path that is no regular file.
+// `replaced`, when given, tells what was replaced.
 TXmlResultCode XmlWriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path,
-                            TNewFileAccess access = TNewFileAccess::ProcessDefault);
+                            TNewFileAccess access = TNewFileAccess::ProcessDefault,
+                            TReplacedFile* replaced = nullptr);

@@ -142,30 +142,41 @@ bool WriteAll(int fd, const std::string& bytes) {
 namespace {
 
 TXmlResultCode WriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path,
-                         TNewFileAccess newFileAccess) {
+                         TNewFileAccess newFileAccess, TReplacedFile& replaced) {
   const std::shared_ptr<xml_detail::Document>& document = CXmlNodeAccess::Doc(anyNodeOfDocument);
   if (!document || path.empty()) {
     return XML_CANNOT_OPEN_FOR_WRITING;
   }
   const std::string bytes = FormatDocument(document->doc);
 
-  // Write through a symbolic link to the file it names, as an in-place write would.
+  // Write through a symbolic link to the regular file it names, as an in-place write
+  // would; a link that names nothing is refused rather than followed to create a file
+  // wherever it points.
   std::string target = path;
   struct stat info {};
   if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-    if (char* resolved = realpath(path.c_str(), nullptr)) {
-      target = resolved;
-      std::free(resolved);
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+      return XML_CANNOT_OPEN_FOR_WRITING;
     }
+    target = resolved;
+    std::free(resolved);
   }
-  mode_t mode = newFileAccess == TNewFileAccess::OwnerOnly ? S_IRUSR | S_IWUSR : NewFileMode();
-  if (stat(target.c_str(), &info) == 0) {
+  const bool ownerOnly = newFileAccess == TNewFileAccess::OwnerOnly;
+  mode_t mode = ownerOnly ? S_IRUSR | S_IWUSR : NewFileMode();
+  bool keepOwner = false;
+  if (lstat(target.c_str(), &info) == 0) {
     // Only regular files are replaced; a file we may not write stays untouched,
     // as it would on an in-place write.
     if (!S_ISREG(info.st_mode) || access(target.c_str(), W_OK) != 0) {
       return XML_CANNOT_OPEN_FOR_WRITING;
     }
-    mode = info.st_mode & 07777;
+    replaced.existed = true;
+    replaced.mode = info.st_mode & 07777;
+    // A file that holds secrets is the owner's only, whatever the file it replaces
+    // allowed; otherwise the replaced file's permissions stay.
+    if (!ownerOnly) mode = info.st_mode & 07777;
+    keepOwner = true;
   }
 
   // The new content goes to a temporary file beside the target and replaces it
@@ -182,6 +193,10 @@ TXmlResultCode WriteFile(const CXmlNode& anyNodeOfDocument, const std::string& p
   if (fd < 0) {
     return XML_CANNOT_OPEN_FOR_WRITING;
   }
+  if (keepOwner && fchown(fd, info.st_uid, info.st_gid) != 0) {
+    // Not permitted (another user's file, a group the user is not in): the new file
+    // is the writer's own.
+  }
   fchmod(fd, mode);
   bool ok = WriteAll(fd, bytes);
   ok = ok && fsync(fd) == 0;
@@ -197,9 +212,13 @@ TXmlResultCode WriteFile(const CXmlNode& anyNodeOfDocument, const std::string& p
 }  // namespace
 
 TXmlResultCode XmlWriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path,
-                            TNewFileAccess access) {
+                            TNewFileAccess access, TReplacedFile* replaced) {
+  TReplacedFile seen;
+  if (replaced != nullptr) *replaced = seen;
   try {
-    return WriteFile(anyNodeOfDocument, path, access);
+    const TXmlResultCode result = WriteFile(anyNodeOfDocument, path, access, seen);
+    if (replaced != nullptr) *replaced = seen;
+    return result;
   } catch (...) {
     // Only allocation can fail here, before the file is touched.
     return XML_CANNOT_WRITE;

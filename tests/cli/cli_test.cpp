@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -59,7 +60,10 @@ std::vector<std::string> Lines(const std::string& text) {
 /// kavo-cli in its own process, standard output and error into files.
 class CliProcess {
 public:
-  CliProcess(const std::vector<std::string>& arguments, const fs::path& folder)
+  /// fileSizeLimit: the largest file kavo-cli may write (0: no limit); a write beyond
+  /// it fails as on a full disk.
+  CliProcess(const std::vector<std::string>& arguments, const fs::path& folder,
+             rlim_t fileSizeLimit = 0)
       : out_(folder / ("out" + std::to_string(++count_))), err_(out_.string() + ".err") {
     std::vector<std::string> words{kCli};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -72,6 +76,11 @@ public:
       const int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(out, STDOUT_FILENO);
       ::dup2(err, STDERR_FILENO);
+      if (fileSizeLimit > 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
@@ -347,17 +356,17 @@ TEST_F(Cli, ApplyRepeatProgramsHandsetAfterHandsetWithBackupsAndAReport) {
     EXPECT_TRUE(Has(results[i], handset.Port() + ": " + serials[i])) << results[i];
     EXPECT_TRUE(Has(results[i], " OK")) << results[i];
     EXPECT_TRUE(fs::is_regular_file(dir_.Path() / "backups" /
-                                    ("config_000010" + std::to_string(i + 1) + ".xml")));
+                                    ("config_" + std::string(serials[i]) + ".xml")));
   }
   // Each backup holds the handset as it came, before the template.
-  EXPECT_TRUE(Has(ReadFile(Path("backups/config_0000102.xml")), "<rangeal value=\"  0\"/>"));
+  EXPECT_TRUE(Has(ReadFile(Path("backups/config_031620000102.xml")), "<rangeal value=\"  0\"/>"));
   const std::vector<std::string> rows = Lines(ReadFile(Path("report.csv")));
   ASSERT_EQ(rows.size(), 4u) << ReadFile(Path("report.csv"));
   EXPECT_TRUE(Has(rows[0], "serial_number,check_character,firmware,time"));
   for (std::size_t i = 1; i < 4; ++i) {
     EXPECT_TRUE(Has(rows[i], serials[i - 1])) << rows[i];
     EXPECT_TRUE(Has(rows[i], ",OK,")) << rows[i];
-    EXPECT_TRUE(Has(rows[i], "config_000010" + std::to_string(i) + ".xml")) << rows[i];
+    EXPECT_TRUE(Has(rows[i], "config_" + std::string(serials[i - 1]) + ".xml")) << rows[i];
   }
   // Ctrl-C: the handset was let go with "c 4"; no secret reached the log.
   const std::string log = ReadFile(Path("log.txt"));
@@ -433,6 +442,232 @@ TEST_F(Cli, CtrlCDuringAWriteFinishesTheRunAndLetsTheHandsetGo) {
   // The run that was under way was finished.
   EXPECT_EQ(State("h").at("register_2B").substr(0, 4), "004D");
   EXPECT_EQ(State("h").at("register_00").substr(0, 4), "4711");
+}
+
+// ---- kavo-cli's own files: the log, the report and the backups. ----
+
+// A name that is no regular file, or a regular file that is no report of these
+// columns, is refused with exit 4 before any cradle is touched (the port named does
+// not exist: a connection tried first would end with exit 3). Nothing is written to
+// it, and a pipe does not make kavo-cli wait for a reader.
+struct OwnFileCase {
+  const char* title;
+  const char* option;  // "--log" (with read) or "--report" (with apply)
+  const char* kind;    // what is at the name
+  const char* message;
+};
+
+class CliOwnFiles : public ::testing::TestWithParam<OwnFileCase> {};
+
+TEST_P(CliOwnFiles, AreRefusedBeforeAnythingRuns) {
+  const OwnFileCase& c = GetParam();
+  apptest::TempWorkDir dir;
+  const std::string name = (dir.Path() / "out.file").string();
+  const std::string kind = c.kind;
+  const std::string other = "somebody's text\n";
+  dir.Write("other.txt", other);
+  if (kind == "fifo") {
+    ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+  } else if (kind == "link to /dev/full") {
+    fs::create_symlink("/dev/full", name);
+  } else if (kind == "link to a file") {
+    fs::create_symlink(dir.Path() / "other.txt", name);
+  } else if (kind == "folder") {
+    fs::create_directory(name);
+  } else if (kind == "another file") {
+    dir.Write("out.file", other);
+  }
+  const std::string path = kind == "device" ? "/dev/full" : name;
+  std::vector<std::string> words =
+      std::string(c.option) == "--log"
+          ? std::vector<std::string>{"read", "--port", "/nonexistent/cradle", "--log", path}
+          : std::vector<std::string>{"apply", kTemplate, "--port", "/nonexistent/cradle",
+                                     "--report", path, "--backup-dir", "b"};
+  CliProcess cli(words, dir.Path());
+  EXPECT_EQ(cli.Wait(std::chrono::seconds(10)), cli::kExitFileOrUsage) << cli.Err();
+  EXPECT_TRUE(Has(cli.Err(), c.message)) << cli.Err();
+  EXPECT_EQ(ReadFile(dir.Path() / "other.txt"), other) << "the file a link names is untouched";
+  if (kind == "another file") {
+    EXPECT_EQ(ReadFile(name), other);
+  }
+  EXPECT_FALSE(fs::exists(dir.Path() / "b")) << "nothing ran";
+}
+
+const OwnFileCase kOwnFileCases[] = {
+    {"LogFifo", "--log", "fifo", "is a pipe (FIFO)"},
+    {"LogDevice", "--log", "device", "/dev/full is a device"},
+    {"LogLinkToDevFull", "--log", "link to /dev/full", "is a symbolic link"},
+    {"LogLinkToAFile", "--log", "link to a file", "is a symbolic link"},
+    {"LogFolder", "--log", "folder", "is a folder"},
+    {"ReportFifo", "--report", "fifo", "is a pipe (FIFO)"},
+    {"ReportDevice", "--report", "device", "/dev/full is a device"},
+    {"ReportLinkToDevFull", "--report", "link to /dev/full", "is a symbolic link"},
+    {"ReportLinkToAFile", "--report", "link to a file", "is a symbolic link"},
+    {"ReportFolder", "--report", "folder", "is a folder"},
+    {"ReportOverAnotherFile", "--report", "another file", "is not a report of these columns"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, CliOwnFiles, ::testing::ValuesIn(kOwnFileCases),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+// An existing log is never written to: the new one takes the next free name. A new
+// log and a new report are their owner's only.
+TEST_F(Cli, ALogNeverOverwritesAnEarlierOne) {
+  const TSimulatedHandset& handset = StartHandset("h");
+  dir_.Write("log.txt", "the earlier log\n");
+  dir_.Write("log_2.txt", "the one before\n");
+  CliProcess read({"read", "--port", handset.Port(), "--out", "h.xml", "--log", "log.txt"},
+                  dir_.Path());
+  ASSERT_EQ(read.Wait(), 0) << read.Err();
+  EXPECT_EQ(ReadFile(Path("log.txt")), "the earlier log\n");
+  EXPECT_EQ(ReadFile(Path("log_2.txt")), "the one before\n");
+  EXPECT_TRUE(Has(read.Err(), "log.txt exists: this log is log_3.txt")) << read.Err();
+  EXPECT_TRUE(Has(ReadFile(Path("log_3.txt")), ">: {'c 34'0dh 0ah}"));
+  struct stat info {};
+  ASSERT_EQ(::stat(Path("log_3.txt").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+// The same handset twice: the report of the first run gets the second run's row (one
+// header), and the second backup takes a new name beside the first, which stays.
+TEST_F(Cli, AReportOfTheSameColumnsIsAddedToAndABackupIsNeverReplaced) {
+  const TSimulatedHandset& handset = StartHandset("h");
+  const auto apply = [&] {
+    CliProcess cli({"apply", kTemplate, "--port", handset.Port(), "--backup-dir", "b", "--report",
+                    "report.csv", "--quiet"},
+                   dir_.Path());
+    EXPECT_EQ(cli.Wait(), 0) << cli.Err();
+  };
+  const mode_t previousMask = ::umask(022);
+  apply();
+  ::umask(previousMask);
+  const std::string firstBackup = ReadFile(Path("b/config_031620123456.xml"));
+  ASSERT_TRUE(Has(firstBackup, "<rangeal value=\"  0\"/>")) << "the handset as it came";
+  apply();
+  const std::vector<std::string> rows = Lines(ReadFile(Path("report.csv")));
+  ASSERT_EQ(rows.size(), 3u) << ReadFile(Path("report.csv"));
+  EXPECT_EQ(rows[0].rfind("port,serial_number,", 0), 0u);
+  EXPECT_TRUE(Has(rows[1], "b/config_031620123456.xml")) << rows[1];
+  EXPECT_TRUE(Has(rows[2], "b/config_031620123456_2.xml")) << rows[2];
+  EXPECT_EQ(ReadFile(Path("b/config_031620123456.xml")), firstBackup);
+  EXPECT_TRUE(Has(ReadFile(Path("b/config_031620123456_2.xml")), "<rangeal value=\" 77\"/>"))
+      << "the second backup holds the handset as the template left it";
+  struct stat info {};
+  for (const char* file : {"report.csv", "b/config_031620123456.xml", "b/config_031620123456_2.xml"}) {
+    ASSERT_EQ(::stat(Path(file).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u) << file;
+  }
+}
+
+// Two cradles at once, two handsets with the same serial number from two makers: each
+// backup is named by its handset's full serial number, and neither replaces the other.
+TEST_F(Cli, HandsetsWithTheSameSerialNumberFromTwoMakersNeverShareABackup) {
+  const TSimulatedHandset& own = StartHandset("a", {"--serial-numbers", "4711"});
+  const TSimulatedHandset& foreign =
+      StartHandset("b", {"--profile", "foreign", "--serial-numbers", "4711"});
+  CliProcess apply({"apply", kTemplate, "--port", own.Port(), "--port", foreign.Port(),
+                    "--backup-dir", "b", "--quiet"},
+                   dir_.Path());
+  apply.Wait();
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir_.Path() / "b")) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"config_012340004711.xml", "config_031620004711.xml"}))
+      << apply.Out() << apply.Err();
+  EXPECT_TRUE(Has(ReadFile(Path("b/config_012340004711.xml")), "\"012340004711\""));
+  EXPECT_TRUE(Has(ReadFile(Path("b/config_031620004711.xml")), "\"031620004711\""));
+}
+
+// A log or report that cannot be written (the disk is full: here the file-size limit)
+// ends the command with exit 4 and says which file, never exit 0 with a file cut short.
+TEST_F(Cli, ALogOrReportThatCannotBeWrittenEndsWithExit4) {
+  const TSimulatedHandset& handset = StartHandset("h");
+  constexpr rlim_t kLimit = 8000;
+  {
+    CliProcess read({"read", "--port", handset.Port(), "--out", "h.xml", "--log", "log.txt"},
+                    dir_.Path(), kLimit);
+    EXPECT_EQ(read.Wait(), cli::kExitFileOrUsage) << read.Err();
+    EXPECT_TRUE(Has(read.Err(), "the log file log.txt cannot be written: File too large")) << read.Err();
+  }
+  // A report a row no longer fits into.
+  std::string report =
+      "port,serial_number,check_character,firmware,time,seconds,result,differences,backup_file\n";
+  while (report.size() < kLimit - 20) report += "earlier,row\n";
+  dir_.Write("report.csv", report);
+  CliProcess apply({"apply", kTemplate, "--port", handset.Port(), "--backup-dir", "b", "--report",
+                    "report.csv"},
+                   dir_.Path(), kLimit);
+  EXPECT_EQ(apply.Wait(), cli::kExitFileOrUsage) << apply.Err();
+  EXPECT_TRUE(Has(apply.Err(), "the report report.csv cannot be written: File too large")) << apply.Err();
+  EXPECT_TRUE(Has(apply.Out(), " OK")) << "the handset's own result is still told";
+  EXPECT_EQ(ReadFile(Path("report.csv")).rfind(report, 0), 0u) << "the earlier rows stay";
+}
+
+// The control bytes of a text: every byte below 0x20 but the line end (in a log also
+// a CR right before it), DEL, the C1 controls and bytes that never occur in UTF-8.
+std::string ControlBytes(const std::string& text, bool crBeforeLf) {
+  std::string found;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const bool lineEnd = c == '\n' || (crBeforeLf && c == '\r' && i + 1 < text.size() &&
+                                       (text[i + 1] == '\n' || text[i + 1] == '\r'));
+    const bool control = (c < 0x20 && !lineEnd) || c == 0x7F ||
+                         (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0xA0);
+    if (control || c >= 0xF8) found += std::to_string(i) + ":" + std::to_string(c) + " ";
+  }
+  return found;
+}
+
+// Bytes from the handset (an answer, its firmware text) reach the terminal and the log
+// only escaped: no control character, no byte that is no UTF-8, and the escapes give
+// back what the handset sent. The report stays a valid CSV when a field holds them
+// (here the port's name, a link with control characters, a comma and a quote).
+TEST_F(Cli, ControlCharactersFromTheHandsetAreShownEscaped) {
+  // "V6-" BEL ESC "[31m" DEL, U+0085 (C1), a byte that is no UTF-8, the text "\x07",
+  // a comma, a quote and a "ü".
+  const std::string hex = "56362d071b5b33316d7fc285ff5c7830372c22c3bc";
+  const std::string escaped = "V6-\\x07\\x1b[31m\\x7f\\xc2\\x85\\xff\\\\x07,\"\xC3\xBC";
+  const TSimulatedHandset& handset = StartHandset("h", {"--answer-hex", "c 6d=72203020" + hex});
+  const TSimulatedHandset& firmware = StartHandset("f", {"--firmware-hex", hex});
+  const std::string port = Path("cradle\x07\x1b[1m,\"x");
+  fs::create_symlink(handset.Port(), port);
+  std::string terminal, logs;
+  {
+    CliProcess send({"send", "c 6d", "--port", port, "--log", "send.log"}, dir_.Path());
+    EXPECT_EQ(send.Wait(), 0) << send.Err();
+    EXPECT_TRUE(Has(send.Out(), "r 0 " + escaped)) << send.Out();
+    terminal += send.Out() + send.Err();
+  }
+  {
+    CliProcess apply({"apply", kTemplate, "--port", port, "--backup-dir", "b", "--report",
+                      "report.csv", "--log", "apply.log"},
+                     dir_.Path());
+    EXPECT_EQ(apply.Wait(), 0) << apply.Err();
+    EXPECT_TRUE(Has(apply.Out(), "cradle\\x07\\x1b[1m,\"x: 031620123456")) << apply.Out();
+    terminal += apply.Out() + apply.Err();
+  }
+  {
+    // A firmware text with control characters: however the run ends, it is shown
+    // escaped and only so.
+    CliProcess read({"read", "--port", firmware.Port(), "--out", "f.xml", "--log", "read.log"},
+                    dir_.Path());
+    read.Wait();
+    terminal += read.Out() + read.Err();
+  }
+  const std::string report = ReadFile(Path("report.csv"));
+  const std::vector<std::string> rows = Lines(report);
+  ASSERT_EQ(rows.size(), 2u) << report;
+  // The field holds a comma and a quote: quoted, the quote doubled.
+  EXPECT_EQ(rows[1].rfind("\"" + dir_.Path().string() + "/cradle\\x07\\x1b[1m,\"\"x\",031620123456,", 0), 0u)
+      << rows[1];
+  for (const char* log : {"send.log", "apply.log", "read.log"}) logs += ReadFile(Path(log));
+  EXPECT_TRUE(Has(ReadFile(Path("send.log")), "r 0 " + escaped)) << "the answer, escaped";
+  EXPECT_TRUE(Has(ReadFile(Path("read.log")), escaped)) << "the firmware text, escaped";
+
+  EXPECT_EQ(ControlBytes(terminal, false), "");
+  EXPECT_EQ(ControlBytes(report, false), "");
+  EXPECT_EQ(ControlBytes(logs, true), "");
 }
 
 // Bad command lines and files: a message and exit code 4, no crash, no handset touched.

@@ -20,6 +20,10 @@ namespace {
 using configtest::ConfigFile;
 using configtest::ReadFile;
 
+bool Has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
 int Count(const std::string& text, const std::string& part) {
   int count = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
@@ -93,19 +97,72 @@ TEST_F(ConfigCommands, SaveProposesTheSerialNumberAsSevenDigitsAndWritesTheChose
   EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 3 + 52);
 }
 
-TEST_F(ConfigCommands, ANewFileIsTheOwnersOnlyAndAReplacedFileKeepsItsPermissions) {
+// The file holds the access code and the PIN: new or replacing a file, directly or
+// through a symbolic link, it is the owner's only; a replaced file that others could
+// read is named in the trace. A link that names nothing is not followed.
+TEST_F(ConfigCommands, ANewOrReplacedFileIsTheOwnersOnlyAlsoThroughALink) {
+  const struct {
+    const char* title;
+    int existingMode;    // -1: no file there
+    bool throughLink;    // saved to "link.xml", a symbolic link to the file
+    bool noteExpected;
+  } cases[] = {
+      {"new", -1, false, false},
+      {"replaces 0640", 0640, false, true},
+      {"replaces 0666", 0666, false, true},
+      {"replaces 0604", 0604, false, true},
+      {"replaces 0600", 0600, false, false},
+      {"replaces 0400", 0400, false, false},
+      {"through a link to 0644", 0644, true, true},
+  };
   const mode_t previousMask = ::umask(022);
-  EXPECT_EQ(form_->ConfigFiles().Save(Path("new.xml")), XML_OK);
-  dir_.Write("shared.xml", "old");
-  ::chmod(Path("shared.xml").c_str(), 0640);
-  EXPECT_EQ(form_->ConfigFiles().Save(Path("shared.xml")), XML_OK);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.title);
+    const std::string file = Path(std::string("f") + std::to_string(&c - cases) + ".xml");
+    const std::string link = Path(std::string("l") + std::to_string(&c - cases) + ".xml");
+    if (c.existingMode >= 0) {
+      dir_.Write(std::filesystem::path(file).filename().string(), "old");
+      ASSERT_EQ(::chmod(file.c_str(), static_cast<mode_t>(c.existingMode)), 0);
+    }
+    if (c.throughLink) std::filesystem::create_symlink(file, link);
+    form_->RichEditDebug->Clear();
+    ASSERT_EQ(form_->ConfigFiles().Save(c.throughLink ? link : file), XML_OK);
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    EXPECT_NE(ReadFile(file).find("wurzelKAVELIN"), std::string::npos);
+    if (c.throughLink) {
+      EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays";
+    }
+    char mode[16];
+    std::snprintf(mode, sizeof mode, "(mode %04o)", c.existingMode);
+    const std::string trace = form_->RichEditDebug->Text();
+    EXPECT_EQ(Has(trace, "others could read " + std::string(mode) + "; it is owner-only now"),
+              c.noteExpected)
+        << trace;
+  }
+  // A link to nothing: refused, and no file appears where it points.
+  std::filesystem::create_symlink(Path("absent.xml"), Path("dangling2.xml"));
+  EXPECT_EQ(form_->ConfigFiles().Save(Path("dangling2.xml")), XML_CANNOT_OPEN_FOR_WRITING);
+  EXPECT_FALSE(std::filesystem::exists(Path("absent.xml")));
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("dangling2.xml")));
   ::umask(previousMask);
+}
+
+// A replaced file keeps its owner and group where the user may set them (here: as
+// root, any; otherwise the user's own file keeps the user's group).
+TEST_F(ConfigCommands, AReplacedFileKeepsItsOwnerAndGroup) {
+  dir_.Write("owned.xml", "old");
+  const uid_t owner = ::geteuid() == 0 ? 4321 : ::geteuid();
+  const gid_t group = ::geteuid() == 0 ? 4322 : ::getegid();
+  ASSERT_EQ(::chown(Path("owned.xml").c_str(), owner, group), 0);
+  ASSERT_EQ(::chmod(Path("owned.xml").c_str(), 0666), 0);
+  ASSERT_EQ(form_->ConfigFiles().Save(Path("owned.xml")), XML_OK);
   struct stat info {};
-  ASSERT_EQ(::stat(Path("new.xml").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0600u);
-  ASSERT_EQ(::stat(Path("shared.xml").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0640u);
-  EXPECT_NE(ReadFile(Path("shared.xml")).find("wurzelKAVELIN"), std::string::npos);
+  ASSERT_EQ(::stat(Path("owned.xml").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, owner);
+  EXPECT_EQ(info.st_gid, group);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 TEST_F(ConfigCommands, EveryFailedSaveIsReportedEachTime) {
