@@ -127,6 +127,8 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
                    : result == TSessionResult::VerifyDifference ? "DIFFERS"
                    : result == TSessionResult::Interrupted
                        ? "INTERRUPTED: " + session.Message() + "; not verified"
+                   : result == TSessionResult::NoHandset && session.PastTimeLimit()
+                       ? "TIME LIMIT: " + session.Message() + "; not verified"
                        : std::string(SessionResultName(result)) + ": " + session.Message();
       if (result == TSessionResult::Ok || result == TSessionResult::VerifyDifference) {
         notes = WriteNotes(templateFile, session);

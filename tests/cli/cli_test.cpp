@@ -494,7 +494,12 @@ TEST_F(Cli, TheTimeoutLimitsTheWholeCommand) {
       << apply.Out() << apply.Err();
   const std::string log = ReadFile(Path("log.txt"));
   EXPECT_TRUE(Has(log, ">: {'c 4'0dh 0ah}")) << log.substr(log.size() > 1500 ? log.size() - 1500 : 0);
-  EXPECT_FALSE(Has(ReadFile(Path("report.csv")), ",OK,"));
+  const std::string report = ReadFile(Path("report.csv"));
+  EXPECT_FALSE(Has(report, ",OK,")) << report;
+  // Connected within the limit (some 8 s), the handset's row says why it is not done.
+  if (Lines(report).size() > 1) {
+    EXPECT_TRUE(Has(report, ",TIME LIMIT: the time limit of 12 s")) << report;
+  }
 }
 
 // apply --repeat ended by Ctrl-C: a handset under way is not done, so the command is
