@@ -15,6 +15,9 @@ constexpr std::chrono::milliseconds kForever = std::chrono::hours(24 * 365);
 constexpr std::chrono::milliseconds kCommandLimit{10000};
 // The goodbye "c 4" is answered within a few ticks.
 constexpr std::chrono::milliseconds kGoodbyeLimit{3000};
+// A run ended by a stop request or the time limit: how long the answer of a write in
+// flight is awaited before the goodbye.
+constexpr std::chrono::milliseconds kInFlightLimit{1000};
 
 // The editors show some numbers right-aligned (" 77"): the same setting as "77".
 std::string Trimmed(const std::string& text) {
@@ -110,6 +113,29 @@ TProgrammingSession::TProgrammingSession(const TSessionSettings& settings)
   // cradle of the mode in force.
   if (settings.mode == TConnectionMode::Normal) form_->Image2->Click();
   form_->UserShow();
+  StartTimeLimit();
+}
+
+void TProgrammingSession::StartTimeLimit() {
+  deadline_.reset();
+  if (settings_.timeLimit.count() > 0) deadline_ = std::chrono::steady_clock::now() + settings_.timeLimit;
+}
+
+void TProgrammingSession::StopTimeLimit() { deadline_.reset(); }
+
+bool TProgrammingSession::PastTimeLimit() const {
+  return deadline_ && std::chrono::steady_clock::now() >= *deadline_;
+}
+
+TSessionResult TProgrammingSession::StoppedFailure() {
+  return Fail(TSessionResult::Interrupted,
+              std::string("stopped while ") + SessionPhaseName(endedPhase_));
+}
+
+TSessionResult TProgrammingSession::TimeLimitFailure() {
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(settings_.timeLimit).count();
+  return Fail(TSessionResult::NoHandset, "the time limit of " + std::to_string(seconds) +
+                                             " s ran out while " + SessionPhaseName(endedPhase_));
 }
 
 TProgrammingSession::~TProgrammingSession() {
@@ -145,32 +171,45 @@ void TProgrammingSession::Tick(TSessionPhase phase) {
     ++ticks_;
   }
   if (!OnProgress) return;
-  const TLinkState link = form_->State().LinkState;
   const TDialogueRun& run = form_->Run();
   TSessionProgress progress;
-  progress.phase = phase;
-  if (link == TLinkState::Waking) progress.phase = TSessionPhase::Waking;
-  if (link == TLinkState::Identifying) progress.phase = TSessionPhase::Identifying;
-  const bool connecting = phase == TSessionPhase::Waking || phase == TSessionPhase::Identifying;
-  const TRunPhase running = run.Phase();
-  if (Connected() && (running == TRunPhase::ReadAll || connecting)) {
-    progress.phase = TSessionPhase::Reading;
-  }
-  if (Connected() && running == TRunPhase::WriteAll) progress.phase = TSessionPhase::Writing;
+  progress.phase = ShownPhase(phase);
   progress.readAllStep = run.ReadAllStep;
   progress.writeAllBudget = run.WriteAllBudget;
   progress.ticks = ticks_;
   OnProgress(progress);
 }
 
+TSessionPhase TProgrammingSession::ShownPhase(TSessionPhase phase) const {
+  const TLinkState link = form_->State().LinkState;
+  TSessionPhase shown = phase;
+  if (link == TLinkState::Waking) shown = TSessionPhase::Waking;
+  if (link == TLinkState::Identifying) shown = TSessionPhase::Identifying;
+  const bool connecting = phase == TSessionPhase::Waking || phase == TSessionPhase::Identifying;
+  const TRunPhase running = form_->Run().Phase();
+  if (Connected() && (running == TRunPhase::ReadAll || connecting)) shown = TSessionPhase::Reading;
+  if (Connected() && running == TRunPhase::WriteAll) shown = TSessionPhase::Writing;
+  return shown;
+}
+
 TProgrammingSession::TWait TProgrammingSession::RunUntil(const std::function<bool()>& done,
                                                          std::chrono::milliseconds limit,
-                                                         TSessionPhase phase, bool stoppable) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
+                                                         TSessionPhase phase, bool stoppable,
+                                                         bool withinTimeLimit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  // The time limit of the whole work ends the wait when it comes first.
+  const bool byTimeLimit = withinTimeLimit && deadline_ && *deadline_ < end;
+  if (byTimeLimit) end = *deadline_;
   for (;;) {
     if (done()) return TWait::Done;
-    if (stoppable && StopRequested && StopRequested()) return TWait::Stopped;
-    if (std::chrono::steady_clock::now() >= deadline) return TWait::TimedOut;
+    if (stoppable && Stopping()) {
+      endedPhase_ = ShownPhase(phase);
+      return TWait::Stopped;
+    }
+    if (std::chrono::steady_clock::now() >= end) {
+      endedPhase_ = ShownPhase(phase);
+      return byTimeLimit ? TWait::TimeLimit : TWait::TimedOut;
+    }
     Tick(phase);
   }
 }
@@ -208,8 +247,8 @@ TSessionResult TProgrammingSession::Connect() {
   if (!f.Run().PortChosen) {
     const TWait found = RunUntil([&] { return f.Run().PortChosen; }, settings_.handsetTimeout,
                                  TSessionPhase::SearchingPort);
-    if (found == TWait::Stopped) return Fail(TSessionResult::Interrupted, "interrupted");
-    if (found == TWait::TimedOut) {
+    if (found == TWait::Stopped) return StoppedFailure();
+    if (found == TWait::TimedOut || found == TWait::TimeLimit) {
       return Fail(TSessionResult::PortError, "no cradle found: " + f.EditStatusBar->Text());
     }
   }
@@ -237,7 +276,8 @@ TSessionResult TProgrammingSession::WaitIdentifiedAndRead(bool untilStopped) {
     return Fail(TSessionResult::NoHandset,
                 "the handset's answers could not be read: " + f.EditStatusBar->Text());
   }
-  if (wait == TWait::Stopped) return Fail(TSessionResult::Interrupted, "interrupted");
+  if (wait == TWait::Stopped) return StoppedFailure();
+  if (wait == TWait::TimeLimit) return TimeLimitFailure();
   if (wait == TWait::TimedOut) {
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(settings_.handsetTimeout).count();
@@ -258,14 +298,15 @@ TSessionResult TProgrammingSession::WaitUntilHandsetLeaves() {
   message_.clear();
   const TWait wait =
       RunUntil([&] { return !Connected(); }, kForever, TSessionPhase::WaitingForRemoval);
-  if (wait == TWait::Stopped) return Fail(TSessionResult::Interrupted, "interrupted");
+  if (wait == TWait::Stopped) return StoppedFailure();
+  if (wait == TWait::TimeLimit) return TimeLimitFailure();
   return TSessionResult::Ok;
 }
 
 TSessionResult TProgrammingSession::RunToIdle(TSessionPhase phase) {
   const TWait wait = RunUntil([&] { return Idle() || !Connected() || Stalled(); },
                               settings_.runTimeout, phase);
-  if (wait == TWait::Stopped) return Fail(TSessionResult::Interrupted, "interrupted");
+  if (wait == TWait::Stopped) return StoppedFailure();
   if (Stalled()) {
     return Fail(TSessionResult::NoHandset,
                 "the handset's answers could not be read: " + form_->EditStatusBar->Text());
@@ -273,6 +314,7 @@ TSessionResult TProgrammingSession::RunToIdle(TSessionPhase phase) {
   if (!Connected()) {
     return Fail(TSessionResult::NoHandset, "the handset was lost: " + form_->EditStatusBar->Text());
   }
+  if (wait == TWait::TimeLimit) return TimeLimitFailure();
   if (wait == TWait::TimedOut) {
     return Fail(TSessionResult::NoHandset, "the run did not finish: " + form_->EditStatusBar->Text());
   }
@@ -380,16 +422,28 @@ TSessionResult TProgrammingSession::ManualCommand(const std::string& command,
   }
   const TWait wait =
       RunUntil([&] { return Idle() || !Connected(); }, kCommandLimit, TSessionPhase::Command);
+  // The answer window shows the command as sent, then the handset's answer line (a
+  // secret's answer masked). A command the handset did not understand ("= ?", asked
+  // again within the retries) or did not answer leaves only the command there.
   const std::vector<std::string> lines = f.RichEditManualAnswer->Lines();
-  for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
-    if (!line->empty()) {
-      answer = *line;  // the answer window shows a secret's answer masked
-      break;
-    }
+  bool sentShown = false;
+  for (const std::string& line : lines) {
+    if (line.empty()) continue;
+    if (sentShown) answer = line;
+    sentShown = true;
   }
-  if (wait == TWait::Stopped) return Fail(TSessionResult::Interrupted, "interrupted");
-  if (!Connected()) return Fail(TSessionResult::NoHandset, "the handset was lost: " + f.EditStatusBar->Text());
+  if (wait == TWait::Stopped) return StoppedFailure();
+  if (!Connected()) {
+    return Fail(TSessionResult::NoHandset,
+                (answer.empty() ? "no answer; the handset was lost: " : "the handset was lost: ") +
+                    f.EditStatusBar->Text());
+  }
+  if (wait == TWait::TimeLimit) return TimeLimitFailure();
   if (wait == TWait::TimedOut) return Fail(TSessionResult::NoHandset, "no answer");
+  if (answer.empty()) {
+    return Fail(TSessionResult::UsageError,
+                "the handset did not understand the command (\"= ?\"): " + f.EditStatusBar->Text());
+  }
   return TSessionResult::Ok;
 }
 
@@ -398,14 +452,26 @@ TSessionResult TProgrammingSession::Disconnect() {
   TFormMain& f = *form_;
   // The run under way finishes: what it writes is kept, and the handset is not left
   // between two commands. Then the normal goodbye, "c 4".
-  if (Connected()) {
+  if (Connected() && !Stopping() && !PastTimeLimit()) {
     RunUntil([&] { return Idle() || !Connected() || Stalled(); }, settings_.runTimeout,
-             TSessionPhase::Disconnecting, false);
+             TSessionPhase::Disconnecting);
   }
-  if (Idle() && f.SpeedButtonStart->Down()) {
+  // Asked to stop, or past the time limit: the run ends now. A read needs nothing more;
+  // a write's command in flight is answered first, so that its outcome is seen.
+  const bool hurry = Stopping() || PastTimeLimit();
+  if (hurry && Connected() && f.Run().RunActive() && !Stalled()) {
+    const TRunPhase running = f.Run().Phase();
+    f.Run().EndRuns();
+    if (running == TRunPhase::WriteAll || running == TRunPhase::ChainWrite) {
+      RunUntil([&] { return f.State().LinkState != TLinkState::AwaitingAnswer; }, kInFlightLimit,
+               TSessionPhase::Disconnecting, false, false);
+    }
+  }
+  const bool runEnded = Idle() || (hurry && Connected() && !f.Run().RunActive());
+  if (runEnded && f.SpeedButtonStart->Down()) {
     f.SpeedButtonStart->UserClick();
     RunUntil([&] { return f.State().LinkState == TLinkState::Disconnected; }, kGoodbyeLimit,
-             TSessionPhase::Disconnecting, false);
+             TSessionPhase::Disconnecting, false, false);
   }
   // Still waking or identifying, or the goodbye went unanswered: close the port.
   if (f.State().LinkState != TLinkState::Disconnected || f.Link().IsOpen()) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,11 @@ struct TSessionSettings {
   std::chrono::milliseconds handsetTimeout{20000};
   /// How long one read-all or write-all run may take.
   std::chrono::milliseconds runTimeout{30000};
+  /// The time limit of the whole work, from the session's start (or StartTimeLimit)
+  /// to its end; 0 = none. Every wait ends by it, a shorter limit of its own still
+  /// holds; a step that reaches it fails with NoHandset, naming what it was doing.
+  /// The goodbye ("c 4") comes after it.
+  std::chrono::milliseconds timeLimit{0};
 };
 
 /// The configuration elements the template applies and write all writes, of the layout
@@ -100,7 +106,9 @@ public:
 
   /// Told at every tick.
   std::function<void(const TSessionProgress&)> OnProgress;
-  /// Asked at every tick; true ends the step waiting with Interrupted.
+  /// Asked at every tick; true ends the step waiting with Interrupted. The run under
+  /// way then ends: a read at once, a write after the command in flight is answered;
+  /// Disconnect then says goodbye.
   std::function<bool()> StopRequested;
   /// Told every text of the trace (secrets masked), for a log file.
   std::function<void(const std::string&)> OnTrace;
@@ -130,7 +138,15 @@ public:
   /// command that carries a secret masked).
   TSessionResult ManualCommand(const std::string& command, std::string& answer);
   /// Finishes the run under way and ends the connection ("c 4"), or stops waking.
+  /// After a stop request or past the time limit the run is not finished: a read
+  /// ends at once, a write once the command in flight is answered.
   TSessionResult Disconnect();
+  /// Starts the time limit of the settings afresh from now (the session's start
+  /// starts it too); StopTimeLimit lifts it, for waits that have no limit.
+  void StartTimeLimit();
+  void StopTimeLimit();
+  /// The time limit is set and has passed.
+  bool PastTimeLimit() const;
 
   /// Why the last step did not end Ok (in the window's words where it has them).
   const std::string& Message() const { return message_; }
@@ -158,10 +174,20 @@ public:
   const TFormMain& Form() const { return *form_; }
 
 private:
-  enum class TWait { Done, TimedOut, Stopped };
+  /// How a wait ended: its condition, its own limit, the time limit, a stop request.
+  enum class TWait { Done, TimedOut, TimeLimit, Stopped };
+  /// Ticks until done. withinTimeLimit: the time limit ends the wait too (not for
+  /// the goodbye, which comes after it).
   TWait RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
-                 TSessionPhase phase, bool stoppable = true);
+                 TSessionPhase phase, bool stoppable = true, bool withinTimeLimit = true);
   void Tick(TSessionPhase phase);
+  /// What the session is doing in a wait of that phase, as progress shows it.
+  TSessionPhase ShownPhase(TSessionPhase phase) const;
+  bool Stopping() const { return StopRequested && StopRequested(); }
+  /// The failures of a wait that was stopped or reached the time limit, with the phase
+  /// it was in.
+  TSessionResult StoppedFailure();
+  TSessionResult TimeLimitFailure();
   bool ChoosePort();
   TSessionResult WaitIdentifiedAndRead(bool untilStopped);
   TSessionResult RunToIdle(TSessionPhase phase);
@@ -176,4 +202,6 @@ private:
   std::vector<std::string> replaced_;
   long ticks_ = 0;
   std::chrono::steady_clock::time_point nextTick_;
+  std::optional<std::chrono::steady_clock::time_point> deadline_;
+  TSessionPhase endedPhase_ = TSessionPhase::SearchingPort;  ///< of the last stopped or timed-out wait
 };

@@ -128,6 +128,7 @@ private:
 struct TLoopOutcome {
   int programmed = 0;
   int differing = 0;
+  bool interrupted = false;  ///< a handset begun was stopped before it was done
   TSessionResult last = TSessionResult::Ok;  ///< how the loop ended
 };
 
@@ -140,10 +141,20 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
   const auto label = [&] { return port.empty() ? PortLabel(session) : port; };
   const std::vector<std::string> elements = TemplateElementNames(options.layout == TLayoutChoice::Vyx);
 
+  // Stopped while a handset that came in was identified and being read: it was begun.
+  const auto begunAndStopped = [&](TSessionResult r) {
+    return r == TSessionResult::Interrupted && session.Connected();
+  };
   TSessionResult result = session.Connect();
-  // In the repeat loop a cradle without a handset yet is waited on.
-  if (options.repeat && result == TSessionResult::NoHandset) result = session.WaitForNextHandset();
+  // In the repeat loop a cradle without a handset yet is waited on, without limit.
+  if (options.repeat && result == TSessionResult::NoHandset) {
+    session.StopTimeLimit();
+    result = session.WaitForNextHandset();
+  }
+  bool nextStopped = begunAndStopped(result);
   while (result == TSessionResult::Ok) {
+    // With --repeat the time limit is each handset's.
+    if (options.repeat) session.StartTimeLimit();
     const auto start = std::chrono::steady_clock::now();
     TRow row;
     row.port = label();
@@ -167,8 +178,11 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
       result = session.WriteAndVerify(elements, differences);
       row.result = result == TSessionResult::Ok                 ? "OK"
                    : result == TSessionResult::VerifyDifference ? "DIFFERS"
-                                                                : std::string(SessionResultName(result)) +
-                                                                      ": " + session.Message();
+                   : result == TSessionResult::Interrupted
+                       ? "INTERRUPTED: " + session.Message() + "; not verified"
+                   : result == TSessionResult::NoHandset && session.PastTimeLimit()
+                       ? "TIME LIMIT: " + session.Message() + "; not verified"
+                       : std::string(SessionResultName(result)) + ": " + session.Message();
       if (result == TSessionResult::Ok || result == TSessionResult::VerifyDifference) {
         notes = WriteNotes(templateFile, session);
       }
@@ -188,14 +202,35 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
       if (result == TSessionResult::VerifyDifference) ++outcome.differing;
     }
     outcome.last = result;
+    if (result == TSessionResult::Interrupted) outcome.interrupted = true;
     if (result == TSessionResult::FileError || result == TSessionResult::Interrupted) break;
     if (!output.FileFailure().empty()) break;  // the log or the report cannot be written
     if (!options.repeat) break;
-    // The next handset: this one leaves the cradle ("r6"), the next one is identified.
+    // A handset not done within the time limit ends the loop.
+    if (result == TSessionResult::NoHandset && session.PastTimeLimit()) break;
+    // The next handset: this one leaves the cradle ("r6"), the next one is identified;
+    // neither wait has a limit.
+    session.StopTimeLimit();
     if (result != TSessionResult::NoHandset) result = session.WaitUntilHandsetLeaves();
     if (result == TSessionResult::Ok || result == TSessionResult::NoHandset) {
       result = session.WaitForNextHandset();
+      nextStopped = begunAndStopped(result);
     }
+  }
+  if (nextStopped) {
+    // Its row says that nothing was written to it.
+    TRow row;
+    row.port = label();
+    row.serial = session.SerialText();
+    row.check = session.CheckCharacter();
+    row.firmware = session.Firmware();
+    row.time = Now();
+    row.seconds = "0.0";
+    row.result = "INTERRUPTED: " + session.Message() + "; nothing written";
+    report.Add(row);
+    output.Result(row.port + ": " + row.serial + " " + row.check + " " + row.time + " " +
+                  row.seconds + " s " + row.result);
+    outcome.interrupted = true;
   }
   if (result != TSessionResult::Ok && outcome.last == TSessionResult::Ok) outcome.last = result;
   if (result != TSessionResult::Ok && result != TSessionResult::Interrupted &&
@@ -283,7 +318,8 @@ int RunApply(const TOptions& options, TOutput& output) {
   for (const TLoopOutcome& o : outcomes) {
     if (o.differing > 0) worse(kExitDifference);
     if (o.last == TSessionResult::Interrupted) {
-      if (!options.repeat) worse(kExitInterrupted);
+      // With --repeat Ctrl-C is the normal end, unless it stopped a handset begun.
+      if (!options.repeat || o.interrupted) worse(kExitInterrupted);
     } else if (o.last != TSessionResult::VerifyDifference) {
       worse(ExitCodeOf(o.last));
     }

@@ -56,14 +56,18 @@ std::string HelpText() {
          "Exit codes:\n"
          "  0    success\n"
          "  1    verification: the handset holds other values than were written\n"
-         "  2    no handset answered, it left the cradle, or a time-out\n"
+         "  2    no handset answered, it left the cradle, no answer, or the time limit\n"
+         "       (--timeout) ran out; the message names what was under way\n"
          "  3    port error: no cradle found, or its port cannot be opened\n"
-         "  4    file or usage error\n"
+         "  4    file or usage error; send: the handset did not understand the\n"
+         "       command (\"= ?\")\n"
          "  130  interrupted (Ctrl-C) before the command was done; apply --repeat ends\n"
-         "       with Ctrl-C normally and exits 0, 1 or 2 by the handsets programmed\n"
+         "       with Ctrl-C normally and exits 0, 1 or 2 by the handsets programmed,\n"
+         "       130 when it stopped a handset under way\n"
          "\n"
-         "Ctrl-C lets the run under way finish, ends the connection as the window does\n"
-         "(\"c 4\") and keeps every result written so far; a second Ctrl-C ends at once.\n";
+         "Ctrl-C ends a read at once and a write after the command in flight is\n"
+         "answered, ends the connection as the window does (\"c 4\") and keeps every\n"
+         "result written so far; a second Ctrl-C ends at once.\n";
 }
 
 int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,

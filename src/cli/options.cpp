@@ -104,7 +104,10 @@ const TOptionRow kCommonOptions[] = {
      "language of the window texts: EN DE RU SP F I (default: the desktop's, else EN)",
      SetLanguage, nullptr},
     {"--timeout", nullptr, TOptionValue::Word, "SEC",
-     "wait for a cradle and a handset (default 20)", SetTimeout, nullptr},
+     "the time limit of the whole command (default 60; a cradle\n"
+     "and a handset are waited for at most 20 s of it); with\n"
+     "apply --repeat, of each handset",
+     SetTimeout, nullptr},
     {"--quiet", "-q", TOptionValue::None, nullptr, "results and errors only, no progress", SetQuiet,
      nullptr},
     {"--version", nullptr, TOptionValue::None, nullptr, "the version", SetVersion, nullptr},

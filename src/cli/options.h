@@ -30,7 +30,7 @@ struct TOptions {
   bool repeat = false;                   ///< apply: --repeat
   std::string backupDir = ".";           ///< apply: --backup-dir D
   std::string report;                    ///< apply: --report FILE.csv
-  std::chrono::seconds timeout{20};      ///< --timeout SEC
+  std::chrono::seconds timeout{60};      ///< --timeout SEC: the limit of the whole command
   bool help = false;
   bool version = false;
 };

@@ -1,6 +1,7 @@
 // kavo-cli's sessions: settings, wiring to the output and the stop flag, connection.
 #include "cli/session_wiring.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/program.h"
@@ -42,7 +43,10 @@ TSessionSettings SessionSettings(const TOptions& o, const std::string& port) {
   const std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
   if (!error) settings.simulatorProgram = FindSimulatorProgram(self);
   settings.dataFolders = ProgramDataFolders();
-  settings.handsetTimeout = o.timeout;
+  // --timeout is the limit of the whole command; the wait for a cradle and a handset
+  // keeps its own shorter limit.
+  settings.timeLimit = o.timeout;
+  settings.handsetTimeout = std::min<std::chrono::milliseconds>(settings.handsetTimeout, o.timeout);
   return settings;
 }
 

@@ -41,11 +41,12 @@ protected:
     ASSERT_EQ(session.ReadAll(), TSessionResult::Ok) << "the editors show the handset again";
     ASSERT_NE(f.EditPin->Text(), "4711");
   }
-  std::unique_ptr<TProgrammingSession> MakeSession(const std::string& port) {
+  std::unique_ptr<TProgrammingSession> MakeSession(
+      const std::string& port, std::chrono::seconds handsetTimeout = std::chrono::seconds(8)) {
     TSessionSettings settings;
     settings.port = port;
     settings.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
-    settings.handsetTimeout = std::chrono::seconds(8);
+    settings.handsetTimeout = handsetTimeout;
     settings.layout = layout_;
     auto session = std::make_unique<TProgrammingSession>(settings);
     session->OnTrace = [this](const std::string& text) { log_ += text; };
@@ -147,9 +148,11 @@ const FailureCase kFailures[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, SessionFailure, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.title); });
 
-TEST_F(SessionOverTheLine, StoppedDuringAWriteTheRunFinishesAndTheGoodbyeIsSent) {
-  StartHandset();
-  auto session = MakeSession(handset_.Port());
+// A stop ends a write once the command in flight is answered: the run does not go on,
+// and the goodbye follows. The write run sends the PIN first, the range alarm third.
+TEST_F(SessionOverTheLine, StoppedDuringAWriteTheCommandInFlightIsAnsweredAndTheGoodbyeIsSent) {
+  StartHandset({"--answer-delay", "200"});  // a connection takes some 8 s
+  auto session = MakeSession(handset_.Port(), std::chrono::seconds(40));
   ASSERT_EQ(session->Connect(), TSessionResult::Ok) << session->Message();
   MakeTemplate(*session, "t.xml");
   ASSERT_EQ(session->ApplyTemplate("t.xml"), TSessionResult::Ok);
@@ -157,14 +160,36 @@ TEST_F(SessionOverTheLine, StoppedDuringAWriteTheRunFinishesAndTheGoodbyeIsSent)
   session->OnProgress = [&](const TSessionProgress& p) {
     if (p.phase == TSessionPhase::Writing) ++writingTicks;
   };
-  session->StopRequested = [&] { return writingTicks >= 2; };
+  session->StopRequested = [&] { return writingTicks >= 1; };
   EXPECT_EQ(session->WritePending(), TSessionResult::Interrupted);
+  EXPECT_EQ(session->Message(), "stopped while writing");
   session.reset();
-  // Everything the run had to write reached the handset, then "c 4".
   const auto state = ReadSimulatorState(stateFile_);
-  EXPECT_EQ(state.at("register_2B").substr(0, 4), "004D");
-  EXPECT_EQ(state.at("register_00").substr(0, 4), "4711");
-  EXPECT_TRUE(Has(log_, ">: {'c 4'0dh 0ah}"));
+  EXPECT_EQ(state.at("register_00").substr(0, 4), "4711") << "the write in flight was answered";
+  EXPECT_NE(state.at("register_2B").substr(0, 4), "004D") << "the run went on after the stop";
+  const std::size_t goodbye = log_.rfind(">: {'c 4'0dh 0ah}");
+  ASSERT_NE(goodbye, std::string::npos);
+  const std::size_t lastCommand = log_.rfind(">: {'", goodbye - 1);
+  ASSERT_NE(lastCommand, std::string::npos);
+  EXPECT_TRUE(Has(log_.substr(lastCommand, goodbye - lastCommand), "<(0x0a):r 0"))
+      << "the goodbye came after the answer in flight:\n" << log_.substr(lastCommand);
+}
+
+// The time limit of the whole work ends the step that reaches it, naming what it was
+// doing, though the step's own limit (20 s to connect) is longer.
+TEST_F(SessionOverTheLine, TheTimeLimitEndsTheStepUnderWayAndNamesIt) {
+  StartHandset({"--answer-delay", "200"});  // a connection takes some 8 s
+  TSessionSettings settings;
+  settings.port = handset_.Port();
+  settings.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
+  settings.timeLimit = std::chrono::seconds(3);
+  TProgrammingSession session(settings);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(session.Connect(), TSessionResult::NoHandset);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(Has(session.Message(), "the time limit of 3 s ran out while ")) << session.Message();
+  EXPECT_TRUE(session.PastTimeLimit());
+  EXPECT_LT(seconds, 3 + 2.0) << "a margin for a busy machine";
 }
 
 TEST(SessionElements, TheTemplatesElementsOfEachLayout) {

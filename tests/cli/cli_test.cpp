@@ -427,21 +427,16 @@ TEST_F(Cli, ApplyOnTwoPortsRunsBothLoopsAtOnce) {
   EXPECT_EQ(State("b").at("register_2B").substr(0, 4), "004D");
 }
 
-TEST_F(Cli, CtrlCDuringAWriteFinishesTheRunAndLetsTheHandsetGo) {
-  const TSimulatedHandset& handset = StartHandset("h");
-  CliProcess apply({"apply", kTemplate, "--port", handset.Port(), "--log", "log.txt"}, dir_.Path());
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!Has(ReadFile(Path("log.txt")), ">: {'c 66 ") && std::chrono::steady_clock::now() < end) {
+// The log of a run: waits until `part` shows in it after its first `from` characters.
+bool WaitForLog(const fs::path& log, const std::string& part, std::size_t from = 0,
+                std::chrono::seconds limit = std::chrono::seconds(30)) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    const std::string text = ReadFile(log);
+    if (text.size() > from && text.find(part, from) != std::string::npos) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  apply.Signal(SIGINT);
-  EXPECT_EQ(apply.Wait(), cli::kExitInterrupted) << apply.Err();
-  const std::string log = ReadFile(Path("log.txt"));
-  EXPECT_TRUE(Has(log, ">: {'c 4'0dh 0ah}"));
-  EXPECT_TRUE(Has(log, "PORT closed!"));
-  // The run that was under way was finished.
-  EXPECT_EQ(State("h").at("register_2B").substr(0, 4), "004D");
-  EXPECT_EQ(State("h").at("register_00").substr(0, 4), "4711");
+  return false;
 }
 
 // ---- kavo-cli's own files: the log, the report and the backups. ----
@@ -669,6 +664,202 @@ TEST_F(Cli, ControlCharactersFromTheHandsetAreShownEscaped) {
   EXPECT_EQ(ControlBytes(report, false), "");
   EXPECT_EQ(ControlBytes(logs, true), "");
 }
+
+// The commands a log shows as sent, in order, as their text between the quotes.
+std::vector<std::string> SentCommands(const std::string& log) {
+  std::vector<std::string> commands;
+  const std::string mark = ">: {'";
+  for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+    const std::size_t from = at + mark.size();
+    commands.push_back(log.substr(from, log.find('\'', from) - from));
+  }
+  return commands;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Ctrl-C ends a read at once and a write once the command in flight is answered, then
+// says goodbye ("c 4"): on a slow handset the command ends within a second and the
+// goodbye, where finishing the run would take several seconds.
+struct CtrlCCase {
+  const char* title;
+  std::vector<std::string> words;  ///< the command and its own words; --port, --log follow
+  const char* during;              ///< the command in the log that shows the run under way
+  const char* stopped;             ///< what the message or the row says
+  bool writing;                    ///< the run stopped is a write
+};
+
+class CliCtrlC : public Cli, public ::testing::WithParamInterface<CtrlCCase> {};
+
+TEST_P(CliCtrlC, EndsTheRunWithinASecondAndSaysGoodbye) {
+  const CtrlCCase& c = GetParam();
+  // 400 ms for each answer: the read-all run takes some 8 s, the write run some 3 s.
+  const TSimulatedHandset& handset = StartHandset("h", {"--answer-delay", "400"});
+  std::vector<std::string> words = c.words;
+  words.insert(words.end(), {"--port", handset.Port(), "--log", "log.txt"});
+  CliProcess cli(words, dir_.Path());
+  ASSERT_TRUE(WaitForLog(Path("log.txt"), c.during)) << cli.Err();
+  const auto signalled = std::chrono::steady_clock::now();
+  cli.Signal(SIGINT);
+  EXPECT_EQ(cli.Wait(), cli::kExitInterrupted) << cli.Err();
+  // A second for the answer in flight, the goodbye's answer, and a margin for a busy machine.
+  EXPECT_LT(SecondsSince(signalled), 4.5);
+  const std::string log = ReadFile(Path("log.txt"));
+  EXPECT_TRUE(Has(log, "PORT closed!"));
+  EXPECT_TRUE(Has(cli.Out() + cli.Err(), c.stopped)) << cli.Out() << cli.Err();
+  // The goodbye came after the last command's answer: none was left in flight.
+  const std::size_t goodbye = log.rfind(">: {'c 4'0dh 0ah}");
+  ASSERT_NE(goodbye, std::string::npos) << log.substr(log.size() > 1500 ? log.size() - 1500 : 0);
+  const std::size_t lastCommand = log.rfind(">: {'", goodbye - 1);
+  ASSERT_NE(lastCommand, std::string::npos);
+  EXPECT_FALSE(fs::exists(Path("h.xml"))) << "nothing saved after Ctrl-C";
+  if (c.writing) {
+    // The run did not go on to its end: a write of this template is 7 commands.
+    const std::vector<std::string> sent = SentCommands(log);
+    EXPECT_LT(std::count_if(sent.begin(), sent.end(),
+                            [](const std::string& command) { return command.rfind("c 66 ", 0) == 0; }),
+              7);
+    // The command in flight was answered before the goodbye; the first write (the PIN)
+    // was in flight at Ctrl-C, and the handset took it.
+    EXPECT_TRUE(Has(log.substr(lastCommand, goodbye - lastCommand), "<(0x0a):r 0"))
+        << log.substr(lastCommand, goodbye - lastCommand);
+    EXPECT_EQ(State("h").at("register_00").substr(0, 4), "4711");
+  }
+}
+
+// --timeout is the limit of the whole command. On a handset that answers every command,
+// slowly, each step keeps within its own limit, but the whole write does not fit in
+// 12 s: it ends when they are out, says what it was doing and says goodbye.
+TEST_F(Cli, TheTimeoutLimitsTheWholeCommand) {
+  const TSimulatedHandset& handset = StartHandset("h", {"--answer-delay", "200"});
+  const auto start = std::chrono::steady_clock::now();
+  CliProcess apply({"apply", kTemplate, "--port", handset.Port(), "--timeout", "12", "--log",
+                    "log.txt", "--report", "report.csv"},
+                   dir_.Path());
+  EXPECT_EQ(apply.Wait(), cli::kExitNoHandset) << apply.Out() << apply.Err();
+  // The limit, the answer in flight, the goodbye, and a margin for a busy machine.
+  EXPECT_LT(SecondsSince(start), 12 + 6.0);
+  EXPECT_TRUE(Has(apply.Out() + apply.Err(), "the time limit of 12 s ran out while "))
+      << apply.Out() << apply.Err();
+  const std::string log = ReadFile(Path("log.txt"));
+  EXPECT_TRUE(Has(log, ">: {'c 4'0dh 0ah}")) << log.substr(log.size() > 1500 ? log.size() - 1500 : 0);
+  const std::string report = ReadFile(Path("report.csv"));
+  EXPECT_FALSE(Has(report, ",OK,")) << report;
+  // Connected within the limit (some 8 s), the handset's row says why it is not done.
+  if (Lines(report).size() > 1) {
+    EXPECT_TRUE(Has(report, ",TIME LIMIT: the time limit of 12 s")) << report;
+  }
+}
+
+// apply --repeat ended by Ctrl-C: a handset under way is not done, so the command is
+// not a success; its row says so on the terminal and in the report.
+struct RepeatStopCase {
+  const char* title;
+  const char* during;  ///< in the log, after the second handset came in
+  const char* row;     ///< what its row says
+};
+
+class CliRepeatCtrlC : public Cli, public ::testing::WithParamInterface<RepeatStopCase> {};
+
+TEST_P(CliRepeatCtrlC, StoppingAHandsetUnderWayExits130WithItsRow) {
+  const RepeatStopCase& c = GetParam();
+  TSimulatedHandset& handset = StartHandset("h", {"--serial-numbers", "101,102"});
+  CliProcess apply({"apply", kTemplate, "--port", handset.Port(), "--repeat", "--report",
+                    "report.csv", "--log", "log.txt"},
+                   dir_.Path());
+  ASSERT_TRUE(apply.WaitForLines(1, std::chrono::seconds(30))) << apply.Err();
+  const std::size_t before = ReadFile(Path("log.txt")).size();
+  ASSERT_EQ(::kill(handset.Pid(), SIGUSR1), 0);
+  ASSERT_TRUE(WaitForLog(Path("log.txt"), c.during, before)) << apply.Err();
+  apply.Signal(SIGINT);
+  EXPECT_EQ(apply.Wait(), cli::kExitInterrupted) << apply.Out() << apply.Err();
+  const std::vector<std::string> results = Lines(apply.Out());
+  ASSERT_EQ(results.size(), 2u) << apply.Out();
+  EXPECT_TRUE(Has(results[0], "031620000101")) << results[0];
+  EXPECT_TRUE(Has(results[0], " OK")) << results[0];
+  EXPECT_TRUE(Has(results[1], "031620000102")) << results[1];
+  EXPECT_TRUE(Has(results[1], c.row)) << results[1];
+  const std::vector<std::string> rows = Lines(ReadFile(Path("report.csv")));
+  ASSERT_EQ(rows.size(), 3u) << ReadFile(Path("report.csv"));
+  EXPECT_TRUE(Has(rows[2], "031620000102")) << rows[2];
+  EXPECT_TRUE(Has(rows[2], std::string(",INTERRUPTED: ")) && Has(rows[2], c.row)) << rows[2];
+  EXPECT_TRUE(Has(ReadFile(Path("log.txt")), ">: {'c 4'0dh 0ah}"));
+}
+
+const RepeatStopCase kRepeatStopCases[] = {
+    {"WhileWriting", ">: {'c 66 ", "not verified"},
+    {"WhileReadingTheNextHandset", ">: {'c 67 ", "stopped while reading; nothing written"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, CliRepeatCtrlC, ::testing::ValuesIn(kRepeatStopCases),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+// send prints the handset's answer line, never the command as sent; a command the
+// handset does not understand ("= ?" after the retries) and one it does not answer
+// end with their exit codes and print no answer.
+struct SendCase {
+  const char* title;
+  std::vector<std::string> handsetOptions;
+  const char* command;
+  int exitCode;
+  const char* answer;   ///< the start of standard output; "" = nothing
+  const char* message;  ///< in standard error
+};
+
+class CliSend : public Cli, public ::testing::WithParamInterface<SendCase> {};
+
+// The commands a connection takes before the first manual command, counted on a
+// handset like the one of the test: the wake-up (typed a character at a time) and every
+// command the log shows, without the manual command and the goodbye.
+int CommandsOfAConnection(const std::string& port, const fs::path& folder) {
+  CliProcess send({"send", "c 1b", "--port", port, "--log", "count.log"}, folder);
+  EXPECT_EQ(send.Wait(), 0) << send.Err();
+  const std::vector<std::string> sent = SentCommands(ReadFile(folder / "count.log"));
+  const auto commands = std::count_if(sent.begin(), sent.end(), [](const std::string& command) {
+    return command.rfind("c ", 0) == 0;
+  });
+  return 1 + static_cast<int>(commands) - 2;
+}
+
+TEST_P(CliSend, PrintsTheAnswerLineOrFails) {
+  const SendCase& c = GetParam();
+  std::vector<std::string> options = c.handsetOptions;
+  if (!options.empty() && options.back() == "CONNECTION") {
+    // Silent after the connection: counted on a handset without the fault.
+    const TSimulatedHandset& counted = StartHandset("count");
+    options.back() = std::to_string(CommandsOfAConnection(counted.Port(), dir_.Path()));
+  }
+  const TSimulatedHandset& handset = StartHandset("h", options);
+  CliProcess send({"send", c.command, "--port", handset.Port(), "--quiet"}, dir_.Path());
+  EXPECT_EQ(send.Wait(), c.exitCode) << send.Err();
+  const std::string out = send.Out();
+  if (std::string(c.answer).empty()) {
+    EXPECT_EQ(out, "");
+  } else {
+    EXPECT_EQ(out.rfind(c.answer, 0), 0u) << out;
+    EXPECT_EQ(Lines(out).size(), 1u) << out;
+  }
+  EXPECT_FALSE(Has(out, "{'")) << "the command as sent is no answer: " << out;
+  EXPECT_TRUE(Has(send.Err(), c.message)) << send.Err();
+}
+
+const SendCase kSendCases[] = {
+    {"Answered", {}, "c 67 33", cli::kExitOk, "r 0 ", ""},
+    {"NotUnderstood", {}, "x 1b", cli::kExitFileOrUsage, "",
+     "the handset did not understand the command (\"= ?\")"},
+    {"NotAnswered", {"--silent-after", "CONNECTION"}, "c 67 33", cli::kExitNoHandset, "",
+     "no answer"},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, CliSend, ::testing::ValuesIn(kSendCases),
+                         [](const auto& info) { return std::string(info.param.title); });
+
+const CtrlCCase kCtrlCCases[] = {
+    {"Read", {"read", "--out", "h.xml"}, ">: {'c 67 ", ": stopped while reading", false},
+    {"Write", {"apply", kTemplate}, ">: {'c 66 ", "INTERRUPTED: stopped while writing; not verified", true},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, CliCtrlC, ::testing::ValuesIn(kCtrlCCases),
+                         [](const auto& info) { return std::string(info.param.title); });
 
 // Bad command lines and files: a message and exit code 4, no crash, no handset touched.
 struct UsageCase {

@@ -206,4 +206,32 @@ const ModeCase kModeCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Cases, CliCommandLineChoices, ::testing::ValuesIn(kModeCases));
 
+// --timeout is the time limit of the whole command; the wait for a cradle and a handset
+// keeps its own limit where that is shorter.
+struct TimeoutCase {
+  std::vector<std::string> words;
+  std::chrono::milliseconds timeLimit;
+  std::chrono::milliseconds handsetTimeout;
+};
+
+class CliTimeout : public ::testing::TestWithParam<TimeoutCase> {};
+
+TEST_P(CliTimeout, IsTheWholeCommandsLimit) {
+  cli::TOptions options;
+  std::string error;
+  ASSERT_TRUE(cli::ParseOptions(GetParam().words, options, error)) << error;
+  const TSessionSettings settings = cli::SessionSettings(options, "/dev/ttyUSB0");
+  EXPECT_EQ(settings.timeLimit, GetParam().timeLimit);
+  EXPECT_EQ(settings.handsetTimeout, GetParam().handsetTimeout);
+}
+
+using std::chrono::seconds;
+const TimeoutCase kTimeoutCases[] = {
+    {{"read"}, seconds(60), seconds(20)},
+    {{"read", "--timeout", "5"}, seconds(5), seconds(5)},
+    {{"write", "f.xml", "--timeout", "20"}, seconds(20), seconds(20)},
+    {{"send", "c 1b", "--timeout", "300"}, seconds(300), seconds(20)},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, CliTimeout, ::testing::ValuesIn(kTimeoutCases));
+
 }  // namespace
