@@ -396,7 +396,7 @@ TSessionResult TProgrammingSession::Load(const std::string& path) {
   if (result.Failed()) {
     return Fail(TSessionResult::FileError, path + ": " + XmlErrorText(result.code));
   }
-  return TSessionResult::Ok;
+  return RefusedValues(path);
 }
 
 TSessionResult TProgrammingSession::ApplyTemplate(const std::string& path) {
@@ -405,7 +405,15 @@ TSessionResult TProgrammingSession::ApplyTemplate(const std::string& path) {
   if (result.Failed()) {
     return Fail(TSessionResult::FileError, path + ": " + XmlErrorText(result.code));
   }
-  return TSessionResult::Ok;
+  return RefusedValues(path);
+}
+
+TSessionResult TProgrammingSession::RefusedValues(const std::string& path) {
+  const std::vector<std::string>& refused = form_->ConfigFiles().Refused();
+  if (refused.empty()) return TSessionResult::Ok;
+  std::string text;
+  for (const std::string& refusal : refused) text += (text.empty() ? "" : "; ") + refusal;
+  return Fail(TSessionResult::FileError, path + ": nothing applied: " + text);
 }
 
 TSessionResult TProgrammingSession::ManualCommand(const std::string& command,

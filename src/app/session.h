@@ -176,6 +176,8 @@ public:
 private:
   /// How a wait ended: its condition, its own limit, the time limit, a stop request.
   enum class TWait { Done, TimedOut, TimeLimit, Stopped };
+  /// FileError naming the values the last load or template refused; Ok without any.
+  TSessionResult RefusedValues(const std::string& path);
   /// Ticks until done. withinTimeLimit: the time limit ends the wait too (not for
   /// the goodbye, which comes after it).
   TWait RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,

@@ -177,12 +177,98 @@ XmlResult TConfigFiles::ApplyTemplate(const std::string& path) {
   return result;
 }
 
+namespace {
+
+// What an editor takes of a number typed into it: whole numbers from min to max, in
+// steps of step from min. A file's value beyond that would be clamped or rounded by the
+// editor and written as another value; it is refused instead.
+struct TNumberRule {
+  const char* element;
+  long min;
+  long max;
+  long step;
+};
+constexpr TNumberRule kNumberRules[] = {
+    {"lsvol", 1, 8, 1},          {"sigvol", 1, 2, 1},          {"beep_volume", 0, 3, 1},
+    {"mic_gain", 0, 30, 2},      {"spkr_gain", 1, 7, 1},       {"dtmf_volume", 1, 7, 1},
+    {"dtmf_pulse", 60, 300, 10}, {"dtmf_pause", 60, 300, 10},  {"BS_quantity", 1, 5, 1},
+    {"BS_width", 1, 6, 1},       {"shockssecMorvan", 20, 254, 2}, {"pre_alarm", 0, 254, 1},
+    {"horizontalsec", 20, 85, 1}, {"busytimer", 25, 1280, 5},  {"rangeal", 0, 255, 1},
+    {"rangerssi", 0, 63, 1},
+};
+
+// The dialling numbers: the characters the number editors take, at most 30.
+constexpr const char* kDialNumbers[] = {"alarmnr", "busynoone", "busynotwo", "busynothree",
+                                        "busynofour"};
+constexpr std::size_t kDialNumberLength = 30;
+
+std::string Blanks(const std::string& value) {
+  const std::size_t first = value.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return value.substr(first, value.find_last_not_of(' ') - first + 1);
+}
+
+// Why the editor of `element` would not take `value` as it stands; "" when it would.
+std::string RefusalOf(std::string_view element, const std::string& value) {
+  const std::string text = Blanks(value);
+  if (text.empty()) return "";  // an empty value leaves the editor empty
+  for (const char* number : kDialNumbers) {
+    if (element != number) continue;
+    for (char c : text) {
+      if (!editor_rules::PassesDialFilter(c) || static_cast<unsigned char>(c) < 32) {
+        return "a dialling number holds only the digits 0 to 9, * and #";
+      }
+    }
+    if (text.size() > kDialNumberLength) return "a dialling number has at most 30 digits";
+    return "";
+  }
+  for (const TNumberRule& rule : kNumberRules) {
+    if (element != rule.element) continue;
+    const std::string range = "a whole number from " + std::to_string(rule.min) + " to " +
+                              std::to_string(rule.max) +
+                              (rule.step > 1 ? " in steps of " + std::to_string(rule.step) : "");
+    if (text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return range;
+    const long number = std::stol(text);
+    if (number < rule.min || number > rule.max || (number - rule.min) % rule.step != 0) {
+      return range;
+    }
+    return "";
+  }
+  return "";
+}
+
+}  // namespace
+
 XmlResult TConfigFiles::Apply(const std::string& path, TApply mode) {
   XmlResult result;
   const CXmlNode root = XmlParseFile(path, kConfigRootElement, result);
   // A file that cannot be read applies nothing; the steps that read the editors still
   // run. The technician is told, so that an unreadable file is not taken for loaded.
   if (result.Failed()) ReportFileError(result.code);
+
+  // A value an editor would refuse typed, or clamp, is refused with the file: nothing of
+  // it is applied, so nothing of it can be written.
+  refused_.clear();
+  if (!result.Failed()) {
+    for (const TConfigElement& element : kConfigElements) {
+      if (mode == TApply::Template && !element.inTemplate) continue;
+      if (std::holds_alternative<std::monostate>(ControlOf(element, state_.VyxLayout))) continue;
+      const std::optional<std::string> value = root.Child(element.name).Attribute("value");
+      if (!value) continue;
+      const std::string why = RefusalOf(element.name, *value);
+      if (!why.empty()) {
+        refused_.push_back(std::string(element.name) + ": '" + ShownElementValue(element.name, *value) +
+                           "' refused – " + why);
+      }
+    }
+  }
+  if (!refused_.empty()) {
+    std::string text;
+    for (const std::string& refusal : refused_) text += (text.empty() ? "" : "; ") + refusal;
+    shell_.ShowStatus(" NOTE: config file: " + text, clRed);
+    trace_.AppendTrace("NOTE: config file not applied: " + text + "\n");
+    return result;
+  }
 
   // The editors take the file's values as they are: no editor's rule changes another
   // setting meanwhile (a time bar choosing a sensor mode, a sensor switching the

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "config/config_elements.h"
 #include "ui/event_table.h"
@@ -46,8 +47,12 @@ public:
   /// Applies path as a template: the settings without the identity, then enables the
   /// off-hook and shock write buttons. Returns the parse result.
   XmlResult ApplyTemplate(const std::string& path);
+  /// The values the last load or template refused, one "element: 'value' – rule" each;
+  /// a file with any of them applies nothing (its parse result is still returned).
+  const std::vector<std::string>& Refused() const { return refused_; }
 
 private:
+  std::vector<std::string> refused_;
   enum class TApply { All, Template };
   XmlResult Apply(const std::string& path, TApply mode);
   void ApplyElement(const CXmlNode& root, const TConfigElement& element);

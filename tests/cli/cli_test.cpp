@@ -316,6 +316,26 @@ TEST_F(Cli, ApplyReportsSettingsTheHandsetDoesNotSupport) {
   }
 }
 
+// A file value the editors would refuse typed, or clamp, refuses the file before
+// anything is written: exit 4, the element, the value and the rule named.
+TEST_F(Cli, AValueTheEditorsWouldRefuseIsRefusedBeforeAnythingIsWritten) {
+  const TSimulatedHandset& handset = StartHandset("h");
+  CliProcess read({"read", "--port", handset.Port(), "--out", Path("h.xml")}, dir_.Path());
+  ASSERT_EQ(read.Wait(), 0) << read.Err();
+  std::string file = ReadFile(Path("h.xml"));
+  const std::size_t at = file.find("<alarmnr value=\"");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t from = at + 16;
+  file.replace(from, file.find('"', from) - from, "0049 89-123");
+  std::ofstream(Path("bad.xml")) << file;
+  const auto before = State("h");
+  CliProcess write({"write", Path("bad.xml"), "--port", handset.Port(), "--quiet"}, dir_.Path());
+  EXPECT_EQ(write.Wait(), cli::kExitFileOrUsage) << write.Out();
+  EXPECT_TRUE(Has(write.Err(), "alarmnr: '0049 89-123' refused")) << write.Err();
+  EXPECT_TRUE(Has(write.Err(), "only the digits 0 to 9, * and #")) << write.Err();
+  EXPECT_EQ(State("h"), before) << "nothing written";
+}
+
 // A template's PC number is not written by apply either: its row says so.
 TEST_F(Cli, ApplyReportsATemplatesPcNumberAsNotWritten) {
   const TSimulatedHandset& handset = StartHandset("h");

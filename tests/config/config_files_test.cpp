@@ -11,6 +11,8 @@
 #include <random>
 #include <sstream>
 #include <vector>
+#include <array>
+#include <map>
 #include <string>
 
 #include "config_test_support.h"
@@ -279,6 +281,55 @@ TEST_F(ConfigCommands, AFileThatDoesNotParseIsReportedAndAppliesNothing) {
   EXPECT_EQ(form_->State().XmlErrorLatch, XML_OK);
 }
 
+// A value that an editor would refuse typed, or clamp, refuses the whole file: nothing
+// of it is applied (so nothing of it can be written), and the status line and the trace
+// name the element, the value and the rule.
+TEST_F(ConfigCommands, AValueTheEditorWouldRefuseOrClampRefusesTheFile) {
+  struct Case {
+    const char* element;
+    const char* value;
+    const char* rule;  // empty: taken
+  };
+  const Case cases[] = {
+      {"alarmnr", "0049 89-123", "only the digits 0 to 9, * and #"},
+      {"busynotwo", "112a", "only the digits 0 to 9, * and #"},
+      {"busynoone", "1234567890123456789012345678901", "at most 30 digits"},
+      {"lsvol", "12", "from 1 to 8"},
+      {"lsvol", "0", "from 1 to 8"},
+      {"busytimer", "1281", "from 25 to 1280 in steps of 5"},
+      {"busytimer", "27", "in steps of 5"},
+      {"dtmf_pulse", "65", "from 60 to 300 in steps of 10"},
+      {"rangerssi", "-1", "from 0 to 63"},
+      {"mic_gain", "3", "in steps of 2"},
+      {"alarmnr", "0*12#", ""},
+      {"lsvol", "8", ""},
+      {"busytimer", "1280", ""},
+      {"dtmf_pulse", " 60", ""},
+      {"lsvol", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.element) + "=" + c.value);
+    form_->EditPin->SetText("1234");
+    const std::string file = "<wurzelKAVELIN><pin value=\"9876\"/><" + std::string(c.element) +
+                             " value=\"" + c.value + "\"/></wurzelKAVELIN>";
+    form_->RichEditDebug->Clear();
+    EXPECT_EQ(form_->ConfigFiles().Load(Write("f.xml", file)).code, XML_OK);
+    if (*c.rule == 0) {
+      EXPECT_TRUE(form_->ConfigFiles().Refused().empty());
+      EXPECT_EQ(form_->EditPin->Text(), "9876");
+      continue;
+    }
+    ASSERT_EQ(form_->ConfigFiles().Refused().size(), 1u);
+    const std::string refusal = form_->ConfigFiles().Refused().front();
+    EXPECT_NE(refusal.find(std::string(c.element) + ": '" + c.value + "'"), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find(c.rule), std::string::npos) << refusal;
+    EXPECT_EQ(form_->EditPin->Text(), "1234") << "nothing of the file is applied";
+    EXPECT_EQ(form_->EditStatusBar->Color(), clRed);
+    EXPECT_NE(form_->EditStatusBar->Text().find(refusal), std::string::npos);
+    EXPECT_NE(form_->RichEditDebug->Text().find(refusal), std::string::npos);
+  }
+}
+
 TEST_F(ConfigCommands, AFileTooLargeToHoldIsRefusedBeforeItIsRead) {
   const std::string path = Path("huge.xml");
   {
@@ -347,6 +398,7 @@ TEST_F(ConfigCommands, SaveLoadSaveGivesTheSameBytesForRandomFiles) {
     for (int i = pick(0, 12); i > 0; --i) value += kDial[pick(0, 11)];
     return value;
   };
+  int refusedFiles = 0;
   for (int round = 0; round < 150; ++round) {
     SCOPED_TRACE("file " + std::to_string(round));
     std::string elements;
@@ -363,17 +415,42 @@ TEST_F(ConfigCommands, SaveLoadSaveGivesTheSameBytesForRandomFiles) {
         }
         case TConfigKind::Text: value = pick(0, 1) ? std::to_string(pick(0, 300)) : text(); break;
       }
+      // The numbers an editor takes: within its limits, nearly always, so that most
+      // files are taken; now and then anything, which refuses the file.
+      static const std::map<std::string, std::array<int, 3>> kLimits = {
+          {"lsvol", {1, 8, 1}},          {"sigvol", {1, 2, 1}},          {"beep_volume", {0, 3, 1}},
+          {"mic_gain", {0, 30, 2}},      {"spkr_gain", {1, 7, 1}},       {"dtmf_volume", {1, 7, 1}},
+          {"dtmf_pulse", {60, 300, 10}}, {"dtmf_pause", {60, 300, 10}},  {"BS_quantity", {1, 5, 1}},
+          {"BS_width", {1, 6, 1}},       {"shockssecMorvan", {20, 254, 2}}, {"pre_alarm", {0, 254, 1}},
+          {"horizontalsec", {20, 85, 1}}, {"busytimer", {25, 1280, 5}},  {"rangeal", {0, 255, 1}},
+          {"rangerssi", {0, 63, 1}}};
+      const auto limits = kLimits.find(element.name);
+      if (limits != kLimits.end() && pick(0, 60) != 0) {
+        const auto [low, high, step] = limits->second;
+        value = std::to_string(low + step * pick(0, (high - low) / step));
+      }
       elements += "\t<" + std::string(element.name) + " value=\"" + value + "\"/>\n";
     }
     // Each file into a window as the program starts it, as a technician opens it.
     form_ = apptest::MakeForm({"advanced"}, &dialogs_);
     form_->State().VyxLayout = pick(0, 1) == 1;
+    ASSERT_EQ(form_->ConfigFiles().Save(Path("before.xml")), XML_OK);
     ASSERT_EQ(form_->ConfigFiles().Load(Write("random.xml", ConfigFile(elements))).code, XML_OK);
+    if (!form_->ConfigFiles().Refused().empty()) {
+      // A value an editor would not take refuses the file: the editors are as before.
+      ++refusedFiles;
+      ASSERT_EQ(form_->ConfigFiles().Save(Path("after.xml")), XML_OK);
+      EXPECT_EQ(apptest::ChangedLines(ReadFile(Path("before.xml")), ReadFile(Path("after.xml"))), "");
+      continue;
+    }
     ASSERT_EQ(form_->ConfigFiles().Save(Path("first.xml")), XML_OK);
     form_->ConfigFiles().Load(Path("first.xml"));
     ASSERT_EQ(form_->ConfigFiles().Save(Path("second.xml")), XML_OK);
     ASSERT_EQ(apptest::ChangedLines(ReadFile(Path("first.xml")), ReadFile(Path("second.xml"))), "") << ReadFile(Path("random.xml"));
   }
+  // Both kinds of file came up.
+  EXPECT_GT(refusedFiles, 0);
+  EXPECT_LT(refusedFiles, 150);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -252,7 +253,17 @@ TEST_F(ConfigFormat, TheVyxLayoutFillsTheVyxEditorsAndIgnoresTheDialPause) {
 std::string EveryElementChanged() {
   std::string elements;
   for (const TConfigElement& element : kConfigElements) {
-    std::string value = "x";
+    // A value each editor takes as it stands: the numbers within their editors' limits,
+    // the dialling numbers in digits.
+    static const std::map<std::string, std::string> kTaken = {
+        {"lsvol", "2"},       {"sigvol", "2"},        {"beep_volume", "1"},  {"mic_gain", "2"},
+        {"spkr_gain", "2"},   {"dtmf_volume", "2"},   {"dtmf_pulse", "70"},  {"dtmf_pause", "70"},
+        {"BS_quantity", "2"}, {"BS_width", "2"},      {"shockssecMorvan", "22"},
+        {"pre_alarm", "2"},   {"horizontalsec", "21"}, {"busytimer", "30"},  {"rangeal", "1"},
+        {"rangerssi", "1"},   {"alarmnr", "1"},       {"busynoone", "1"},    {"busynotwo", "1"},
+        {"busynothree", "1"}, {"busynofour", "1"}};
+    const auto taken = kTaken.find(element.name);
+    std::string value = taken != kTaken.end() ? taken->second : "x";
     if (element.kind == TConfigKind::Flag) value = "true";
     if (element.kind == TConfigKind::Index) value = "1";
     if (element.kind == TConfigKind::Word) value = "FFFF";
