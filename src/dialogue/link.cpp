@@ -1,8 +1,16 @@
 #include "dialogue/link.h"
 
+#include <chrono>
+#include <thread>
+
 #include "xml/xml_access.h"
 #include "ui/text_keys.h"
 #include "values/vartype.h"
+
+namespace {
+// How long a command waits for the worker to take the previous one.
+constexpr int kPendingWaitMs = 200;
+}  // namespace
 
 TLink::TLink(TMainControls& controls, TProgramState& state, TDialogueRun& run,
              const TTextTable& texts, TShell& shell, TTrace& trace)
@@ -81,8 +89,15 @@ bool TLink::SendDirect(const std::string& text) {
     return false;
   }
   // A command handed over while the previous one is still pending is refused by the
-  // mailbox; the trace says so instead of showing it as sent.
-  if (!api_->PostCommand(command)) {
+  // mailbox. The port's worker takes a pending command at once (it is woken for it), so
+  // the refusal is waited out for a moment when the worker runs; a command still
+  // refused is traced as not sent, never as sent.
+  bool posted = api_->PostCommand(command);
+  for (int wait = 0; !posted && engine_ && wait < kPendingWaitMs; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    posted = api_->PostCommand(command);
+  }
+  if (!posted) {
     trace_.AppendTrace(trace_.Stamp() + ">: not sent, the previous command is still pending: " +
                        command_set::MaskedCommand(text) + "\n");
     return false;
