@@ -4,6 +4,7 @@
 
 #include "config/config_elements.h"
 #include "config/config_files.h"
+#include "dialogue/optional_registers.h"
 #include "xml/xml_access.h"
 
 namespace {
@@ -37,23 +38,6 @@ std::vector<std::string> ElementNames(bool vyxLayout, bool withFeaturePack) {
     if (element.inTemplate || (withFeaturePack && featurePack)) names.push_back(element.name);
   }
   return names;
-}
-
-// The register of an element that a handset may not support ("r 1"): shock and sensors
-// (27), ring (39), phrase (43); 0 for the others.
-int OptionalRegisterOf(std::string_view element) {
-  static const std::pair<int, std::vector<std::string_view>> kOptional[] = {
-      {0x27, {"shockssecMorvan", "cb_shocks1", "cb_shocks2", "cb_horizontal", "cb_accelerometer",
-              "pre_alarm", "horizontalsec"}},
-      {0x39, {"ring_type", "group_ring"}},
-      {0x43, {"phrase"}},
-  };
-  for (const auto& [reg, names] : kOptional) {
-    for (std::string_view name : names) {
-      if (name == element) return reg;
-    }
-  }
-  return 0;
 }
 
 }  // namespace
@@ -364,13 +348,17 @@ TSessionResult TProgrammingSession::WriteAndVerify(const std::vector<std::string
   const std::map<std::string, std::string> read = ElementValues(elements);
   // A setting in a register the handset does not support is not held, whatever the
   // editors still show.
+  const auto unsupported = [this](const std::string& name) {
+    const TConfigElement* element = FindConfigElement(name);
+    if (element == nullptr) return false;
+    const TControl* control = ControlPointer(*form_, ControlOf(*element, form_->State().VyxLayout));
+    return form_->Run().Unsupported.count(optional_registers::RegisterOf(*form_, control)) > 0;
+  };
   for (const std::string& name : elements) {
-    if (form_->Run().Unsupported.count(OptionalRegisterOf(name))) {
-      differences.push_back(name + ": not supported by this handset");
-    }
+    if (unsupported(name)) differences.push_back(name + ": not supported by this handset");
   }
   for (const std::string& name : elements) {
-    if (form_->Run().Unsupported.count(OptionalRegisterOf(name))) continue;
+    if (unsupported(name)) continue;
     const std::string& wrote = written.at(name);
     const std::string& got = read.at(name);
     if (Trimmed(wrote) != Trimmed(got)) {

@@ -1,5 +1,7 @@
 #include "config/config_elements.h"
 
+#include <type_traits>
+
 namespace {
 
 using C = TMainControls;
@@ -131,4 +133,16 @@ bool IsSecretElement(std::string_view name) {
 
 std::string ShownElementValue(std::string_view name, const std::string& value) {
   return IsSecretElement(name) ? std::string(value.size(), '*') : value;
+}
+
+const TControl* ControlPointer(const TMainControls& c, const TConfigControl& control) {
+  return std::visit(
+      [&c](auto member) -> const TControl* {
+        if constexpr (std::is_same_v<decltype(member), std::monostate>) {
+          return nullptr;
+        } else {
+          return c.*member;
+        }
+      },
+      control);
 }

@@ -64,6 +64,9 @@ inline const TConfigControl& ControlOf(const TConfigElement& element, bool vyxLa
   return vyxLayout ? element.vyx : element.standard;
 }
 
+/// The control itself; nullptr for monostate.
+const TControl* ControlPointer(const TMainControls& c, const TConfigControl& control);
+
 /// One step of the load and template commands: an element, or one of the two steps
 /// that read what the editors hold at that point.
 struct TLoadStep {

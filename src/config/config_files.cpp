@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "config/config_elements.h"
+#include "editors/editor_limits.h"
 #include "editors/editor_rules.h"
 #include "editors/option_word.h"
 
@@ -177,25 +178,30 @@ XmlResult TConfigFiles::ApplyTemplate(const std::string& path) {
   return result;
 }
 
-namespace {
+std::span<const TNumberRule> NumberRules() {
+  using namespace editor_limits;
+  static constexpr TNumberRule kRules[] = {
+      {"lsvol", 1, kLsVolMax + 1, 1},
+      {"sigvol", 1, kSigVolMax + 1, 1},
+      {"beep_volume", 0, kBeepMax, 1},
+      {"mic_gain", 0, 2 * kMicMax, 2},
+      {"spkr_gain", kNiveauMin, kNiveauMax, 1},
+      {"dtmf_volume", kTkDtmfVolumeMin, kTkDtmfVolumeMax, 1},
+      {"dtmf_pulse", kTkDtmfMin, kTkDtmfMax, kTkDtmfStep},
+      {"dtmf_pause", kTkDtmfMin, kTkDtmfMax, kTkDtmfStep},
+      {"BS_quantity", kTkBaseStationsMin, kTkBaseStationsMax, 1},
+      {"BS_width", kTkParkLengthMin, kTkParkLengthMax, 1},
+      {"shockssecMorvan", kShockSecMin, kShockSecMax, 2},
+      {"pre_alarm", 0, kPreAlarmMax, 1},
+      {"horizontalsec", kHorizontalSecMin, kHorizontalSecMax, 1},
+      {"busytimer", kBusyTimerMin, kBusyTimerMax, kBusyTimerStep},
+      {"rangeal", 0, kRangeAlarmMax, 1},
+      {"rangerssi", 0, kRangeRssiMax, 1},
+  };
+  return kRules;
+}
 
-// What an editor takes of a number typed into it: whole numbers from min to max, in
-// steps of step from min. A file's value beyond that would be clamped or rounded by the
-// editor and written as another value; it is refused instead.
-struct TNumberRule {
-  const char* element;
-  long min;
-  long max;
-  long step;
-};
-constexpr TNumberRule kNumberRules[] = {
-    {"lsvol", 1, 8, 1},          {"sigvol", 1, 2, 1},          {"beep_volume", 0, 3, 1},
-    {"mic_gain", 0, 30, 2},      {"spkr_gain", 1, 7, 1},       {"dtmf_volume", 1, 7, 1},
-    {"dtmf_pulse", 60, 300, 10}, {"dtmf_pause", 60, 300, 10},  {"BS_quantity", 1, 5, 1},
-    {"BS_width", 1, 6, 1},       {"shockssecMorvan", 20, 254, 2}, {"pre_alarm", 0, 254, 1},
-    {"horizontalsec", 20, 85, 1}, {"busytimer", 25, 1280, 5},  {"rangeal", 0, 255, 1},
-    {"rangerssi", 0, 63, 1},
-};
+namespace {
 
 // The dialling numbers: the characters the number editors take, at most 30.
 constexpr const char* kDialNumbers[] = {"alarmnr", "busynoone", "busynotwo", "busynothree",
@@ -222,7 +228,7 @@ std::string RefusalOf(std::string_view element, const std::string& value) {
     if (text.size() > kDialNumberLength) return "a dialling number has at most 30 digits";
     return "";
   }
-  for (const TNumberRule& rule : kNumberRules) {
+  for (const TNumberRule& rule : NumberRules()) {
     if (element != rule.element) continue;
     const std::string range = "a whole number from " + std::to_string(rule.min) + " to " +
                               std::to_string(rule.max) +

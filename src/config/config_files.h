@@ -5,6 +5,7 @@
 // actions.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,19 @@
 #include "ui/shell.h"
 #include "ui/trace_sink.h"
 #include "xml/xml_access.h"
+
+/// What an editor takes of a number typed into it: whole numbers from min to max, in
+/// steps of step from min. A file's value beyond that would be clamped or rounded by
+/// the editor and written as another value; loading refuses the file instead.
+struct TNumberRule {
+  const char* element;
+  long min;
+  long max;
+  long step;
+};
+
+/// The rule of each numeric element, from the editors' limits.
+std::span<const TNumberRule> NumberRules();
 
 /// The top element of every configuration file.
 inline constexpr const char* kConfigRootElement = "wurzelKAVELIN";

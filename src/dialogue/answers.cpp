@@ -90,7 +90,7 @@ bool TAnswers::Run(TAnswerHandler handler, const std::string& line) {
 // settings as not held, and the end of a write run names it.
 void TAnswers::NoteUnsupported(int reg) {
   run_.Unsupported.insert(reg);
-  if (run_.LastCommand.find("'c 66 ") != std::string::npos) run_.UnsupportedWrites.insert(reg);
+  if (command_set::IsRegisterWrite(run_.LastCommand)) run_.UnsupportedWrites.insert(reg);
 }
 
 // ---- The common endings. ----

@@ -4,6 +4,7 @@
 
 #include "dialogue/answer_text.h"
 #include "dialogue/command_set.h"
+#include "dialogue/optional_registers.h"
 #include "editors/option_word.h"
 #include "ui/text_keys.h"
 
@@ -130,7 +131,7 @@ bool TAnswers::Shocks(const TAnswerLine& line) {
       link_.SendWithState(TCommandId::SensorRead);
     }
   } else if (line.NotSupported()) {
-    NoteUnsupported(0x27);
+    NoteUnsupported(optional_registers::kShock);
     run_.ReadChain = false;
     run_.WriteChain = false;
     if (run_.ReadAllStep > 0) {
@@ -206,7 +207,7 @@ bool TAnswers::Phrase(const TAnswerLine& line) {
     DisableRW(c_.ButtonPhrase_R, c_.ButtonPhrase_W);
   } else if (line.NotSupported()) {
     // No voice announcements.
-    NoteUnsupported(0x43);
+    NoteUnsupported(optional_registers::kPhrase);
     TLabel* label = vyx ? c_.LabelPhraseVyx : c_.LabelPhrase;
     label->SetEnabled(false);
     label->SetHint(language_.Text(text_key::labelStatus9));
@@ -245,7 +246,7 @@ bool TAnswers::Ring(const TAnswerLine& line) {
     ContinueReadAll();
     ContinueWriteAll();
   } else if (line.NotSupported()) {
-    NoteUnsupported(0x39);
+    NoteUnsupported(optional_registers::kRing);
     for (TControl* control : std::initializer_list<TControl*>{
              c_.GroupBoxRing, c_.LabelGroupRing, c_.CheckBoxGroupRing, c_.LabelRingType,
              c_.ButtonGroupRing_R, c_.ButtonGroupRing_W}) {

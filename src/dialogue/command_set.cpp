@@ -275,6 +275,11 @@ std::optional<TCommandAddress> AddressOf(std::string_view bytes) {
   return address;
 }
 
+bool IsRegisterWrite(std::string_view braceText) {
+  const std::optional<TCommandAddress> address = AddressOf(CommandBytes(braceText));
+  return address && address->command == kRegisterWriteCommand;
+}
+
 bool CarriesSecret(std::string_view braceText) {
   const std::optional<TCommandAddress> address = AddressOf(CommandBytes(braceText));
   if (!address) return false;

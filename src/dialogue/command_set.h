@@ -159,6 +159,13 @@ std::string CommandBytes(std::string_view braceText);
 /// no command or whose command number is no hex number.
 std::optional<TCommandAddress> AddressOf(std::string_view bytes);
 
+/// The command number of a parameter register's write: "c 66 <reg> <word 1> <word 2>".
+inline constexpr unsigned long kRegisterWriteCommand = 0x66;
+
+/// Whether a command (brace notation) writes a parameter register ("c 66 <reg> ..."),
+/// however it is spelt.
+bool IsRegisterWrite(std::string_view braceText);
+
 /// Whether a command (brace notation) carries a secret: it has the address of a
 /// command the table marks secret, whoever sends it and however it is spelt.
 bool CarriesSecret(std::string_view braceText);

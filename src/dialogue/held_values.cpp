@@ -112,7 +112,7 @@ int DtmfTimeShown(int tensOfMs) {
 
 int DtmfVolumeShown(int volume) {
   if (volume <= 0) return kDtmfDefaultVolume;  // 0 (or none) is the handset's default
-  return std::min(volume, 7);
+  return std::min(volume, editor_limits::kTkDtmfVolumeMax);
 }
 
 std::optional<TBusyHandlingRegister> BusyHandlingToWrite(const THeldRegisters& held,

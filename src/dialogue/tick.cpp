@@ -8,6 +8,7 @@
 
 #include "dialogue/answer_shape.h"
 #include "dialogue/answer_text.h"
+#include "dialogue/optional_registers.h"
 #include "ui/text_keys.h"
 
 namespace {
@@ -335,9 +336,8 @@ void TDialogueTick::AskAgain() {
 void TDialogueTick::ShowUnsupported() {
   std::string names;
   for (int reg : run_.UnsupportedWrites) {
-    const TControl* group = reg == 0x27   ? static_cast<const TControl*>(c_.GroupBoxShocksMorvan)
-                            : reg == 0x39 ? static_cast<const TControl*>(c_.GroupBoxRing)
-                                          : static_cast<const TControl*>(c_.LabelPhrase);
+    const TControl* group = optional_registers::CaptionOf(c_, reg);
+    if (group == nullptr) continue;
     if (!names.empty()) names += ", ";
     names += group->Caption();
   }

@@ -62,6 +62,8 @@ inline constexpr int kTkParkLengthMax = 6;
 inline constexpr int kTkDtmfMin = 60;  // pulse and pause in milliseconds
 inline constexpr int kTkDtmfMax = 300;
 inline constexpr int kTkDtmfStep = 10;
+inline constexpr int kTkDtmfVolumeMin = 1;  // the DTMF volume as shown
+inline constexpr int kTkDtmfVolumeMax = 7;
 
 // Feature-pack values.
 inline constexpr int kFeaturePackGap = 0x72FF;

@@ -417,17 +417,10 @@ TEST_F(ConfigCommands, SaveLoadSaveGivesTheSameBytesForRandomFiles) {
       }
       // The numbers an editor takes: within its limits, nearly always, so that most
       // files are taken; now and then anything, which refuses the file.
-      static const std::map<std::string, std::array<int, 3>> kLimits = {
-          {"lsvol", {1, 8, 1}},          {"sigvol", {1, 2, 1}},          {"beep_volume", {0, 3, 1}},
-          {"mic_gain", {0, 30, 2}},      {"spkr_gain", {1, 7, 1}},       {"dtmf_volume", {1, 7, 1}},
-          {"dtmf_pulse", {60, 300, 10}}, {"dtmf_pause", {60, 300, 10}},  {"BS_quantity", {1, 5, 1}},
-          {"BS_width", {1, 6, 1}},       {"shockssecMorvan", {20, 254, 2}}, {"pre_alarm", {0, 254, 1}},
-          {"horizontalsec", {20, 85, 1}}, {"busytimer", {25, 1280, 5}},  {"rangeal", {0, 255, 1}},
-          {"rangerssi", {0, 63, 1}}};
-      const auto limits = kLimits.find(element.name);
-      if (limits != kLimits.end() && pick(0, 60) != 0) {
-        const auto [low, high, step] = limits->second;
-        value = std::to_string(low + step * pick(0, (high - low) / step));
+      for (const TNumberRule& rule : NumberRules()) {
+        if (element.name != std::string(rule.element) || pick(0, 60) == 0) continue;
+        const int steps = static_cast<int>((rule.max - rule.min) / rule.step);
+        value = std::to_string(rule.min + rule.step * pick(0, steps));
       }
       elements += "\t<" + std::string(element.name) + " value=\"" + value + "\"/>\n";
     }

@@ -49,7 +49,11 @@ protected:
     form_.reset();
     handset_.Stop();
   }
-  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  /// How long a run may take before the test gives up on it: far above what a run
+  /// needs (a few seconds), so that a loaded machine or a sanitizer build, which slow
+  /// the ticks, do not fail a test that is only slower.
+  static constexpr std::chrono::seconds kRunLimit{60};
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kRunLimit) {
     return RunTicksUntil(*form_, done, limit);
   }
   bool Idle() const {
@@ -59,11 +63,9 @@ protected:
   /// Connects and waits for the read-all run; its ticks after the identification.
   int ConnectAndReadAll() {
     EXPECT_TRUE(form_->SpeedButtonStart->UserClick());
-    EXPECT_TRUE(RunUntil([&] { return form_->State().IdentifiedSerialNumber != 0; },
-                         std::chrono::seconds(10)))
-        << Trace();
+    EXPECT_TRUE(RunUntil([&] { return form_->State().IdentifiedSerialNumber != 0; })) << Trace();
     int ticks = -1;
-    EXPECT_TRUE(RunUntil([&] { ++ticks; return Idle(); }, std::chrono::seconds(15))) << Trace();
+    EXPECT_TRUE(RunUntil([&] { ++ticks; return Idle(); })) << Trace();
     return ticks;
   }
   std::string Trace() const { return form_->RichEditDebug->Text(); }
@@ -166,7 +168,7 @@ TEST_F(OverTheLine, WriteAllWritesExactlyThePinAndTheRingThenReadAllReadsThemBac
   form_->ComboBoxRingType->SetItemIndex(3);
   form_->ButtonGroupRing_W->SetEnabled(true);
   form_->ButtonAll_W->Click();
-  ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(10))) << Trace();
+  ASSERT_TRUE(RunUntil([&] { return Idle(); })) << Trace();
 
   // The handset holds exactly the two changes.
   const std::map<std::string, std::string> after = ReadSimulatorState(stateFile_);
@@ -190,7 +192,7 @@ TEST_F(OverTheLine, WriteAllWritesExactlyThePinAndTheRingThenReadAllReadsThemBac
   form_->EditPin->SetText("");
   form_->ComboBoxRingType->SetItemIndex(0);
   form_->ButtonAll_R->Click();
-  ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(10))) << Trace();
+  ASSERT_TRUE(RunUntil([&] { return Idle(); })) << Trace();
   EXPECT_EQ(form_->EditPin->Text(), "4711");
   EXPECT_EQ(form_->ComboBoxRingType->ItemIndex(), 3);
 }
@@ -210,7 +212,7 @@ TEST_F(OverTheLine, WhatIsTypedInEachGroupIsWhatTheHandsetHoldsAfterAReconnectio
   form_->EditRangeAl->SetText("77");              // range
   const std::string loudspeaker = form_->EditLsVol->Text();
   form_->ButtonAll_W->Click();
-  ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(15))) << Trace();
+  ASSERT_TRUE(RunUntil([&] { return Idle(); })) << Trace();
   for (TButton* marker : {form_->ButtonAc_W, form_->ButtonAlarmNr_W, form_->ButtonLsVol_W,
                           form_->ButtonOptionsMorvan_W, form_->ButtonRangeAl_W}) {
     EXPECT_FALSE(marker->Enabled()) << marker->Name() << " still marked";
@@ -223,8 +225,8 @@ TEST_F(OverTheLine, WhatIsTypedInEachGroupIsWhatTheHandsetHoldsAfterAReconnectio
   form_->CheckBoxQuickAlarm->SetChecked(false);
   form_->EditRangeAl->SetText("");
   ASSERT_EQ(::kill(handset_.Pid(), SIGUSR1), 0);
-  ASSERT_TRUE(RunUntil([&] { return Has(Trace(), ":r6\r\n"); }, std::chrono::seconds(5)));
-  ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(20))) << Trace();
+  ASSERT_TRUE(RunUntil([&] { return Has(Trace(), ":r6\r\n"); }));
+  ASSERT_TRUE(RunUntil([&] { return Idle(); })) << Trace();
 
   EXPECT_EQ(form_->EditAc->Text(), "2468");
   EXPECT_EQ(form_->EditAlarmNr->Text(), "0301*5");
@@ -254,24 +256,24 @@ TEST_F(OverTheLine, ASavedConfigurationWrittenBackRestoresAFactoryResetHandset) 
   form_->CheckBoxQuickAlarm->SetChecked(true);
   form_->EditRangeAl->SetText("77");
   form_->ButtonAll_W->Click();
-  ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(15))) << Trace();
+  ASSERT_TRUE(RunUntil([&] { return Idle(); })) << Trace();
   const std::map<std::string, std::string> configured = ReadSimulatorState(stateFile_);
 
   form_->ButtonAll_R->Click();
-  ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(15))) << Trace();
+  ASSERT_TRUE(RunUntil([&] { return Idle(); })) << Trace();
   const std::string file = (dir_.Path() / "handset.xml").string();
   ASSERT_EQ(form_->ConfigFiles().Save(file), XML_OK);
 
   form_->ButtonTagFactoryRes->Click();
-  ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(15))) << Trace();
+  ASSERT_TRUE(RunUntil([&] { return Idle(); })) << Trace();
   const std::map<std::string, std::string> reset = ReadSimulatorState(stateFile_);
   ASSERT_NE(reset, configured) << "the factory reset changed nothing";
 
   EXPECT_EQ(form_->ConfigFiles().Load(file).code, XML_OK);
   form_->ButtonAll_W->Click();
-  ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(20))) << Trace();
+  ASSERT_TRUE(RunUntil([&] { return Idle(); })) << Trace();
   form_->ButtonAll_R->Click();
-  ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(15))) << Trace();
+  ASSERT_TRUE(RunUntil([&] { return Idle(); })) << Trace();
 
   const std::map<std::string, std::string> restored = ReadSimulatorState(stateFile_);
   for (const auto& [key, value] : configured) {
@@ -309,7 +311,7 @@ TEST_P(RoundTripOverTheLine, WriteAllAfterAReadChangesNothing) {
   ASSERT_FALSE(before.empty());
 
   form_->ButtonAll_W->Click();
-  ASSERT_TRUE(RunUntil([&] { return Idle(); }, std::chrono::seconds(15))) << Trace();
+  ASSERT_TRUE(RunUntil([&] { return Idle(); })) << Trace();
   EXPECT_EQ(ReadSimulatorState(stateFile_), before);
   EXPECT_EQ(form_->EditStatusBar->Color(), clLime) << form_->EditStatusBar->Text();
 }
