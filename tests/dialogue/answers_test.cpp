@@ -192,6 +192,13 @@ TEST_F(WithHandset, WriteAllNamesWhatTheHandsetDoesNotSupport) {
   Settle();
   const std::string status = form_->EditStatusBar->Text();
   EXPECT_TRUE(Has(status, "not supported by this handset")) << status;
+  // Each setting's group named by its caption, as the window shows it.
+  for (const TControl* group : {static_cast<const TControl*>(form_->GroupBoxShocksMorvan),
+                                static_cast<const TControl*>(form_->GroupBoxRing),
+                                static_cast<const TControl*>(form_->LabelPhrase)}) {
+    ASSERT_FALSE(group->Caption().empty());
+    EXPECT_TRUE(Has(status, group->Caption())) << status;
+  }
   EXPECT_EQ(form_->EditStatusBar->Color(), clYellow);
   EXPECT_EQ(form_->Run().Unsupported, (std::set<int>{0x27, 0x39, 0x43}));
 }

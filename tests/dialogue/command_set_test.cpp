@@ -530,6 +530,27 @@ TEST(CommandSecrets, AnySpellingOfASecretCommandIsSecret) {
   for (const auto& c : cases) EXPECT_EQ(CarriesSecret(c.text), c.secret) << c.text;
 }
 
+// A register write is known by its command number however it is spelt, so that an
+// "r 1" to it is counted as a write the handset did not take.
+TEST(CommandSet, ARegisterWriteIsKnownByItsCommandNumber) {
+  const struct {
+    const char* text;
+    bool write;
+  } cases[] = {
+      {"{'c 66 27 0001 0014'0dh 0ah}", true}, {"{'C 066 39 0 3'0dh 0ah}", true},
+      {"{'c  66   43 1 5'0dh 0ah}", true},    {"{63h 20h '66 27 1 1'0dh 0ah}", true},
+      {"{'c 67 27'0dh 0ah}", false},          {"{'c 166 27 1 1'0dh 0ah}", false},
+      {"{'c 6 27 1 1'0dh 0ah}", false},       {"{'x 66 27 1 1'0dh 0ah}", false},
+      {"{''}", false},                        {"c 66 27 1 1", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsRegisterWrite(c.text), c.write) << c.text;
+  for (const TCommandRow& row : AllCommands()) {
+    if (!HasFields(row)) continue;
+    const bool write = std::string_view(row.text).find("66 ") != std::string_view::npos;
+    EXPECT_EQ(IsRegisterWrite(row.text), write) << row.text;
+  }
+}
+
 TEST(CommandSecrets, MaskedCommandHidesEverythingAfterTheRegisterOfASecretCommandOnly) {
   const struct {
     const char* text;
