@@ -59,7 +59,7 @@ constexpr TCommandRow kCommands[] = {
     {Id::DialPauseRead, "{'c 67 28'0dh 0ah}", H::DialPause},
     {Id::DialPauseWrite, "{'c 66 28 %04x %04x'0dh 0ah}", H::DialPause},
     {Id::SensorRead, "{'c 67 29'0dh 0ah}", H::Sensors},
-    {Id::SensorWrite, "{'c 66 29 %2x%2x %x'0dh 0ah}", H::Sensors},
+    {Id::SensorWrite, "{'c 66 29 %2x%02x %x'0dh 0ah}", H::Sensors},
     {Id::TramvekoProtocolRead, "{'c 67 2a'0dh 0ah}", H::Tramveko},
     {Id::TramvekoProtocolWrite, "{'c 66 2a %i %x%x'0dh 0ah}", H::Tramveko},
     {Id::RangeRead, "{'c 67 2b'0dh 0ah}", H::Range},

@@ -220,9 +220,11 @@ std::optional<std::string> ShockWrite(bool shockSensor1, int shockTimePosition);
 /// value of the last read (0 to 0xFFFF), written back unchanged.
 std::optional<std::string> DialPauseWrite(bool dialPause, int lastReadValue);
 
-/// {'c 66 29 %2x%2x %x'0dh 0ah}: the pre-alarm position (0 to 0xFF); the
+/// {'c 66 29 %2x%02x %x'0dh 0ah}: the pre-alarm position (0 to 0xFF); the
 /// horizontal-time position times 3 (0 to 0xFF); the sensor mask (0 to 0xFFFF). The
-/// two-place fields are padded with a space, not a zero.
+/// pre-alarm is padded with a space, the horizontal byte with a zero: the two make one
+/// word, and a horizontal byte below 10 (hex), which only a value the handset held can
+/// give, would otherwise split it in two.
 std::optional<std::string> SensorWrite(int preAlarmPosition, int horizontalTimePosition,
                                        int sensorMask);
 

@@ -24,7 +24,8 @@ public:
     // Shock mode 1 is held twice: as the flag of the shock register and as the sensor
     // mask 8. Handsets mostly keep the two in step; one in four here does not.
     if (state.registers.count(0x27) && state.registers.count(0x29) && Pick(0, 3) != 0) {
-      state.registers[0x27].word1 = state.registers[0x29].word2 == 8 ? 1 : 0;
+      std::uint16_t& word1 = state.registers[0x27].word1;
+      word1 = static_cast<std::uint16_t>((word1 & ~1u) | (state.registers[0x29].word2 == 8 ? 1 : 0));
     }
     state.alarm_number = Number(Pick(0, 1) ? 'C' : 'D');
     state.pc_number = Number(0);
@@ -50,8 +51,10 @@ private:
       case 0x00:  // PIN
         return {DecimalDigits(), 0xFFFF};
       case 0x27:  // shock mode 1 (set with the sensor mask below), time in half seconds;
-        // now and then one outside the 20 to 254 s the bar shows
-        return {w(Pick(0, 1)), w(Pick(0, 4) == 0 ? Pick(0, 0xFFFF) : Pick(10, 127))};
+        // now and then one outside the 20 to 254 s the bar shows, and a first word with
+        // more than the flag in it
+        return {w(Pick(0, 5) == 0 ? Pick(0, 0xFFFF) : Pick(0, 1)),
+                w(Pick(0, 4) == 0 ? Pick(0, 0xFFFF) : Pick(10, 127))};
       case 0x28:  // dial pause, and a value of its own
         return {w(Pick(0, 1)), w(Pick(0, 0xFFFF))};
       case 0x29: {  // pre-alarm, horizontal time x3 (20 to 85 s); the sensor mask
@@ -73,7 +76,9 @@ private:
         const auto time = [this] { return Pick(0, 4) == 0 ? Pick(0, 255) : Pick(6, 30); };
         const int pulse = time();
         const int pause = time();
-        return {w(pulse << 8 | pause), w(Pick(0, 4) == 0 ? Pick(0, 15) : Pick(1, 7))};
+        // The volume is the last digit of word 2; now and then the word holds more.
+        const int volume = Pick(0, 4) == 0 ? Pick(0, 15) : Pick(1, 7);
+        return {w(pulse << 8 | pause), w(Pick(0, 5) == 0 ? Pick(0, 0xFFF) << 4 | volume : volume)};
       }
       case 0x33: {  // mic flag, gain, speaker; beep, level, signal
         // The level is a feature of the handset: one without it always reads 0.

@@ -77,11 +77,13 @@ HandsetState AsTheEditorsHoldIt(HandsetState state) {
     if (words.word2 < 10 || words.word2 > 127) words.word2 = 10;
     if (mask >= 0) words.word1 = mask == 8 ? 1 : 0;
   }
-  // DTMF: pulse and pause within 60 to 300 ms; a volume of 0 shows as 4, above 7 as 7.
+  // DTMF: pulse and pause within 60 to 300 ms; the volume is word 2's last digit, of
+  // which 0 shows as 4 and above 7 as 7.
   if (regs.count(0x2C)) {
     auto& words = regs[0x2C];
     const auto time = [](int tens) { return std::clamp(tens, 6, 30); };
-    const int volume = words.word2 == 0 ? 4 : std::min<int>(words.word2, 7);
+    const int digit = words.word2 & 0xF;
+    const int volume = digit == 0 ? 4 : std::min(digit, 7);
     words = {static_cast<std::uint16_t>(time(words.word1 >> 8) << 8 | time(words.word1 & 0xFF)),
              static_cast<std::uint16_t>(volume)};
   }
