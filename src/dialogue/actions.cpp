@@ -328,10 +328,17 @@ bool TActions::ResetConfirmed(TComponent* button) {
   const auto* caption = dynamic_cast<const TButton*>(button);
   std::string name = caption ? caption->Caption() : std::string();
   if (name.empty() && button) name = button->Name();
-  std::string serial = "-";
-  if (state_.IdentifiedSerialNumber != 0) {
+  // The serial number as the window shows it (with its IPEI check character), so that
+  // the technician can hold it against the handset's label.
+  const bool vyx = state_.VyxLayout;
+  std::string serial = (vyx ? c_.EditSerialNumberVyx : c_.EditSerialNumber)->Text();
+  const std::string& check = (vyx ? c_.EditIPEICsVyx : c_.EditIPEICs)->Text();
+  // A no-break space keeps the check character on the number's line.
+  if (!serial.empty() && !check.empty()) serial += "\xc2\xa0" + check;
+  if (serial.empty() && state_.IdentifiedSerialNumber != 0) {
     serial = dialogue_text::Format("%07ld", static_cast<long>(state_.IdentifiedSerialNumber));
   }
+  if (serial.empty()) serial = "-";
   const std::string text = dialogue_text::Fill(
       language_.TextOr(text_key::labelAskReset, "%1: handset %2. This cannot be undone."),
       {name, serial});

@@ -80,10 +80,12 @@ TEST_F(ResetQuestion, CancelSendsNothingAndKeepsTheEditorsOkSendsTheReset) {
     // the same for every handset.
     button->SetEnabled(true);
     ShowPageOf(button);
-    const long serial = form_->State().IdentifiedSerialNumber;
-    ASSERT_NE(serial, 0);
-    char serialText[16];
-    std::snprintf(serialText, sizeof serialText, "%07ld", serial);
+    // The serial number as the window shows it, with its check character.
+    TEdit* number = c.vyxLayout ? form_->EditSerialNumberVyx : form_->EditSerialNumber;
+    TEdit* check = c.vyxLayout ? form_->EditIPEICsVyx : form_->EditIPEICs;
+    ASSERT_EQ(number->Text().size(), 12u);
+    ASSERT_EQ(check->Text().size(), 1u);
+    const std::string serialText = number->Text() + "\xc2\xa0" + check->Text();  // no-break space
     TEdit* park = c.vyxLayout ? form_->EditParkHexVyx : form_->EditParkHex;
     TEdit* alarm = c.vyxLayout ? form_->EditAlarmNrVyx : form_->EditAlarmNr;
     const std::string parkBefore = park->Text();
@@ -136,8 +138,7 @@ TEST_F(ResetQuestion, TheQuestionIsInTheWindowsLanguage) {
     EXPECT_EQ(text.find("This cannot be undone") != std::string::npos, std::string(code) == "EN")
         << "a catalogue text, not the built-in one: " << text;
     EXPECT_NE(text.find(form_->ButtonTagFactoryRes->Caption()), std::string::npos) << text;
-    char serial[16];
-    std::snprintf(serial, sizeof serial, "%07ld", form_->State().IdentifiedSerialNumber);
+    const std::string serial = form_->EditSerialNumber->Text() + "\xc2\xa0" + form_->EditIPEICs->Text();
     EXPECT_NE(text.find(serial), std::string::npos) << text;
     EXPECT_EQ(Sent(), "");
   }

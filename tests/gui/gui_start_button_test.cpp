@@ -25,6 +25,7 @@
 
 #include "dialogue/dialogue_test_support.h"
 #include "gui-qt/qt_dialogs.h"
+#include "gui-qt/qt_language.h"
 #include "gui-qt/qt_view.h"
 #include "gui_support.h"
 
@@ -419,6 +420,7 @@ TEST_F(StartButtonTest, AfterAConnectTheHandsetShowsAndTheResetAsksWithCancelThe
                                dir_.Path() / "languages.xml",
                                std::filesystem::copy_options::overwrite_existing);
     Build({code});
+    FollowLanguage(code);  // Qt's own buttons in the window's language, as the program does
     sent_.clear();
     lastSent_.clear();
     QTest::mouseClick(view_->WidgetOf("CheckBoxEasy"), Qt::LeftButton);
@@ -443,8 +445,7 @@ TEST_F(StartButtonTest, AfterAConnectTheHandsetShowsAndTheResetAsksWithCancelThe
     tabs->setCurrentWidget(view_->WidgetOf(form_->TabSheetReset));
     ProcessEvents();
     ASSERT_EQ(form_->PageControlMain->ActivePage(), form_->TabSheetReset);
-    char serial[16];
-    std::snprintf(serial, sizeof serial, "%07ld", form_->State().IdentifiedSerialNumber);
+    const std::string serial = form_->EditSerialNumber->Text() + "\xc2\xa0" + form_->EditIPEICs->Text();
     QString text, okCaption;
     bool cancelIsDefault = false;
     QImage question;
@@ -467,7 +468,7 @@ TEST_F(StartButtonTest, AfterAConnectTheHandsetShowsAndTheResetAsksWithCancelThe
     const QString name = QString::fromStdString(form_->ButtonTagFactoryRes->Caption());
     EXPECT_EQ(okCaption.remove(QLatin1Char('&')), name);
     EXPECT_TRUE(text.contains(name)) << text.toStdString();
-    EXPECT_TRUE(text.contains(QString::fromLatin1(serial))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(serial))) << text.toStdString();
     EXPECT_EQ(Deliver(), "") << "Enter chose Cancel: nothing is sent";
     EXPECT_FALSE(form_->EditSerialNumber->Text().empty()) << "and the editors stay";
 
@@ -482,6 +483,7 @@ TEST_F(StartButtonTest, AfterAConnectTheHandsetShowsAndTheResetAsksWithCancelThe
     }
     EXPECT_TRUE(shot.save(folder + "/reset_question.png"));
   }
+  FollowLanguage("EN");  // Qt's own English again for the other tests
 }
 
 }  // namespace
