@@ -3,7 +3,9 @@
 # window tests' own screenshot run, in <build>/screenshots/, where the install rules
 # (data/CMakeLists.txt) take them from:
 #   - the pages in each language of the window, without a handset: gui_test on Qt's
-#     offscreen platform (<build>/screenshots/<LANGUAGE>/);
+#     offscreen platform (<build>/screenshots/<LANGUAGE>/); in German and English also
+#     the window after a connection in the standard layout and the reset question
+#     (gui_test on fake time with the handset model);
 #   - a handset being woken, identified, read and taken out ("r6"): the two screenshot
 #     tests of gui_xvfb_test on a virtual X server against the simulated handset, once
 #     per language (<build>/screenshots/dialogue/<LANGUAGE>/).
@@ -45,7 +47,7 @@ if [ ${#pages[@]} -gt 0 ]; then
   [ -x "$build/tests/gui/gui_test" ] || { echo "no $build/tests/gui/gui_test: build the target gui_test" >&2; exit 1; }
   echo "screenshots of the pages in ${pages[*]} (gui_test, offscreen)"
   QT_QPA_PLATFORM=offscreen KAVO_SCREENSHOT_LANGUAGES=$(IFS=,; echo "${pages[*]}") "$build/tests/gui/gui_test" \
-    --gtest_filter='MainWindowTest.SavesAScreenshotOfEveryPage' >"$build/guide-screenshots-pages.log" 2>&1 ||
+    --gtest_filter='MainWindowTest.SavesAScreenshotOfEveryPage:StartButtonTest.AfterAConnect*' >"$build/guide-screenshots-pages.log" 2>&1 ||
     { tail -n 30 "$build/guide-screenshots-pages.log"; exit 1; }
 fi
 for language in "${languages[@]}"; do

@@ -18,14 +18,14 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
       layouts_(*this, *this, state_, language_, dialogs_),
       link_(*this, state_, run_, language_.Texts(), shell_, trace_),
       connection_(*this, *this, state_, run_, language_, shell_, layouts_, trace_, link_, clock_),
-      actions_(*this, state_, run_, language_, shell_, layouts_, trace_, link_),
+      actions_(*this, state_, run_, language_, shell_, layouts_, trace_, link_, dialogs_),
       answers_(*this, *this, state_, run_, language_, shell_, layouts_, link_, actions_),
       tick_(*this, state_, run_, language_, shell_, trace_, link_, clock_, connection_, answers_),
       identityEditors_(EditorContext()),
       numberEditors_(EditorContext()),
       optionEditors_(EditorContext()),
       protocolEditors_(EditorContext()),
-      configFiles_(*this, state_, shell_, trace_) {
+      configFiles_(*this, *this, state_, shell_, trace_) {
   language_.OnDebugOutput = start.debugOutput;
   shell_.SetTexts(&language_.Texts());
   link_.OnDebugOutput = start.debugOutput;
@@ -64,6 +64,7 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
       WriteUserSetting(path, kLanguageSetting, code);  // a failed write only forgets it
     };
   }
+  configFiles_.UseSettingsFile(start.settingsFile);
   debugOutput_ = start.debugOutput;
   if (state_.SimulateHandset) StartSimulator(start.simulatorProgram);
   language_.LoadLanguage(state_.LanguageCode);

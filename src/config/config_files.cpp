@@ -2,12 +2,17 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include <cstdio>
 
 #include "config/config_elements.h"
 #include "editors/editor_limits.h"
 #include "editors/editor_rules.h"
 #include "editors/option_word.h"
+#include "ui/text_keys.h"
+#include "ui/user_settings.h"
 
 namespace {
 
@@ -96,9 +101,9 @@ bool IsExistingFile(const std::string& path) {
 
 }  // namespace
 
-TConfigFiles::TConfigFiles(TMainControls& controls, TProgramState& state, TShell& shell,
-                           ITraceSink& trace)
-    : c_(controls), state_(state), shell_(shell), trace_(trace) {}
+TConfigFiles::TConfigFiles(TForm& form, TMainControls& controls, TProgramState& state,
+                           TShell& shell, ITraceSink& trace)
+    : form_(form), c_(controls), state_(state), shell_(shell), trace_(trace) {}
 
 std::string TConfigFiles::ProposedFileName(long serialNumber) {
   char name[48];
@@ -157,16 +162,83 @@ void TConfigFiles::ReportFileError(int code) {
 
 // ---- Load and template ----
 
+namespace {
+
+// The folder part of a path ("" for a bare name).
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info {};
+  return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The dialog opens in the folder of its last file and proposes that file; a folder
+// that is gone leaves the dialog where it would open anyway.
+void RememberInDialog(TOpenDialog& dialog, const std::string& path) {
+  if (path.empty()) return;
+  const std::string folder = FolderOf(path);
+  dialog.SetInitialDir(IsFolder(folder) ? folder : std::string());
+  dialog.SetFileName(IsFolder(folder) ? path : NameOf(path));
+}
+
+}  // namespace
+
+void TConfigFiles::UseSettingsFile(const std::string& path) {
+  settingsFile_ = path;
+  if (path.empty()) return;
+  RememberInDialog(*c_.OpenDialogConfig, ReadUserSetting(path, kLoadFileSetting));
+  RememberInDialog(*c_.OpenDialogTemplate, ReadUserSetting(path, kTemplateFileSetting));
+}
+
+std::string TConfigFiles::ChooseFile(TOpenDialog& dialog, std::string_view setting) {
+  if (!dialog.Execute()) return "";
+  const std::string chosen = dialog.FileName();
+  if (!IsExistingFile(chosen)) return "";
+  // Next time, in this window and at the next start, this dialog opens here.
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(chosen, error);
+  const std::string whole = error ? chosen : absolute.lexically_normal().string();
+  RememberInDialog(dialog, whole);
+  if (!settingsFile_.empty()) WriteUserSetting(settingsFile_, setting, whole);  // a failed write only forgets it
+  return chosen;
+}
+
+void TConfigFiles::ShowApplied(const std::string& path, const XmlResult& result,
+                               std::string_view textKey, const char* fallback) {
+  // A file that could not be read, or whose values were refused, has said so already.
+  if (result.Failed() || !refused_.empty()) return;
+  const std::string name = NameOf(path);
+  std::string text = shell_.TextOr(textKey, fallback);
+  for (std::size_t at = text.find("%1"); at != std::string::npos; at = text.find("%1", at + name.size())) {
+    text.replace(at, 2, name);
+  }
+  shell_.ShowStatus(text, clWhite);
+  trace_.AppendTrace(text + " (" + path + ")\n");
+  form_.SetCaption(TShell::TitleWithFile(TShell::TitleWithoutFile(form_.Caption(), state_.LoadedFile), name));
+  state_.LoadedFile = name;
+}
+
 void TConfigFiles::KonfigLadenClick(TComponent*) {
-  if (!c_.OpenDialogConfig->Execute()) return;
-  if (!IsExistingFile(c_.OpenDialogConfig->FileName())) return;
-  Load(c_.OpenDialogConfig->FileName());
+  const std::string path = ChooseFile(*c_.OpenDialogConfig, kLoadFileSetting);
+  if (path.empty()) return;
+  ShowApplied(path, Load(path), text_key::labelConfigLoaded,
+              "Configuration %1 loaded into the window; not written to the handset yet.");
 }
 
 void TConfigFiles::TemplateLadenClick(TComponent*) {
-  if (!c_.OpenDialogConfig->Execute()) return;
-  if (!IsExistingFile(c_.OpenDialogConfig->FileName())) return;
-  ApplyTemplate(c_.OpenDialogConfig->FileName());
+  const std::string path = ChooseFile(*c_.OpenDialogTemplate, kTemplateFileSetting);
+  if (path.empty()) return;
+  ShowApplied(path, ApplyTemplate(path), text_key::labelTemplateApplied,
+              "Template %1 applied to the window; not written to the handset yet.");
 }
 
 XmlResult TConfigFiles::Load(const std::string& path) { return Apply(path, TApply::All); }

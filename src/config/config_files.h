@@ -7,6 +7,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/config_elements.h"
@@ -30,18 +31,33 @@ struct TNumberRule {
 /// The rule of each numeric element, from the editors' limits.
 std::span<const TNumberRule> NumberRules();
 
+/// The settings keys under which the load and the template dialog remember their last
+/// file (the whole path).
+inline constexpr std::string_view kLoadFileSetting = "loadFile";
+inline constexpr std::string_view kTemplateFileSetting = "templateFile";
+
 /// The top element of every configuration file.
 inline constexpr const char* kConfigRootElement = "wurzelKAVELIN";
 
 class TConfigFiles {
 public:
-  TConfigFiles(TMainControls& controls, TProgramState& state, TShell& shell, ITraceSink& trace);
+  TConfigFiles(TForm& form, TMainControls& controls, TProgramState& state, TShell& shell,
+               ITraceSink& trace);
 
   /// File menu: apply a file as a template, load a file, save to a file. Each asks
-  /// for the file with its dialog first; a cancelled dialog changes nothing.
+  /// for the file with its dialog first; a cancelled dialog changes nothing. Load
+  /// (OpenDialogConfig) and template (OpenDialogTemplate) have a dialog each, which
+  /// opens in the folder of the file last chosen in it and proposes that file.
+  /// A file that was applied names itself in the status line and in the window's
+  /// title (TProgramState::LoadedFile).
   void TemplateLadenClick(TComponent* Sender);
   void KonfigLadenClick(TComponent* Sender);
   void SpeichernunterClick(TComponent* Sender);
+
+  /// The per-user settings file (ui/user_settings.h) in which both dialogs remember
+  /// their last file for the next start; reads what it remembers into the dialogs.
+  /// "" = nothing is remembered beyond this window.
+  void UseSettingsFile(const std::string& path);
 
   // ---- The same without dialogs (the headless session, tests). ----
 
@@ -66,7 +82,15 @@ public:
   const std::vector<std::string>& Refused() const { return refused_; }
 
 private:
+  /// Runs dialog (opening where its last file was); the existing file chosen, or "".
+  std::string ChooseFile(TOpenDialog& dialog, std::string_view setting);
+  /// After a load or template from the menu: the status line and the title say which
+  /// file the editors now show (nothing when the file was not applied).
+  void ShowApplied(const std::string& path, const XmlResult& result, std::string_view textKey,
+                   const char* fallback);
+
   std::vector<std::string> refused_;
+  std::string settingsFile_;
   enum class TApply { All, Template };
   XmlResult Apply(const std::string& path, TApply mode);
   void ApplyElement(const CXmlNode& root, const TConfigElement& element);
@@ -74,6 +98,7 @@ private:
   void OptionBoxesStep();
   void ReportFileError(int code);
 
+  TForm& form_;
   TMainControls& c_;
   TProgramState& state_;
   TShell& shell_;

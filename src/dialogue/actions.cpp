@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "dialogue/answer_text.h"
 #include "dialogue/command_fields.h"
 #include "editors/option_word.h"
 #include "ui/text_keys.h"
@@ -11,7 +12,7 @@ using command_set::TCommandId;
 
 TActions::TActions(TMainControls& controls, TProgramState& state, TDialogueRun& run,
                    const TLanguageCatalogue& language, TShell& shell, TLayouts& layouts,
-                   TTrace& trace, TLink& link)
+                   TTrace& trace, TLink& link, IDialogs& dialogs)
     : c_(controls),
       state_(state),
       run_(run),
@@ -19,7 +20,8 @@ TActions::TActions(TMainControls& controls, TProgramState& state, TDialogueRun& 
       shell_(shell),
       layouts_(layouts),
       trace_(trace),
-      link_(link) {}
+      link_(link),
+      dialogs_(dialogs) {}
 
 // ---- Reads. ----
 
@@ -320,21 +322,54 @@ void TActions::WriteAllStep() {
 
 // ---- Resets, manual command, test loop. ----
 
-void TActions::ButtonTagResClick(TComponent*) {
+bool TActions::ResetConfirmed(TComponent* button) {
+  // Every reset asks first, naming itself and the handset; Cancel is the default, so
+  // Enter or Escape leaves the handset and the editors as they are.
+  const auto* caption = dynamic_cast<const TButton*>(button);
+  std::string name = caption ? caption->Caption() : std::string();
+  if (name.empty() && button) name = button->Name();
+  // The serial number as the window shows it (with its IPEI check character), so that
+  // the technician can hold it against the handset's label.
+  const bool vyx = state_.VyxLayout;
+  std::string serial = (vyx ? c_.EditSerialNumberVyx : c_.EditSerialNumber)->Text();
+  const std::string& check = (vyx ? c_.EditIPEICsVyx : c_.EditIPEICs)->Text();
+  // A no-break space keeps the check character on the number's line.
+  if (!serial.empty() && !check.empty()) serial += "\xc2\xa0" + check;
+  if (serial.empty() && state_.IdentifiedSerialNumber != 0) {
+    serial = dialogue_text::Format("%07ld", static_cast<long>(state_.IdentifiedSerialNumber));
+  }
+  if (serial.empty()) serial = "-";
+  const std::string text = dialogue_text::Fill(
+      language_.TextOr(text_key::labelAskReset, "%1: handset %2. This cannot be undone."),
+      {name, serial});
+  TQuestion question;
+  question.text = text;
+  question.okCaption = name;
+  question.defaultButton = TQuestionButton::Cancel;
+  if (dialogs_.Confirm(question)) return true;
+  trace_.AppendTrace(name + ": cancelled, nothing sent\n");
+  return false;
+}
+
+void TActions::ButtonTagResClick(TComponent* Sender) {
+  if (!ResetConfirmed(Sender)) return;
   link_.SendWithState(TCommandId::HandsetReset);
   (c_.CheckBoxEasy->Checked() ? c_.EditParkHex : c_.EditParkHexVyx)->SetText("");
 }
 
-void TActions::FactoryReset(TCommandId reset) {
+void TActions::FactoryReset(TCommandId reset, TComponent* button) {
+  if (!ResetConfirmed(button)) return;
   layouts_.LayoutReset();
   link_.SendWithState(reset);
 }
-void TActions::ButtonTagFactoryResClick(TComponent*) { FactoryReset(TCommandId::FactoryReset); }
-void TActions::ButtonTagFactoryResParamClick(TComponent*) {
-  FactoryReset(TCommandId::FactoryResetParameters);
+void TActions::ButtonTagFactoryResClick(TComponent* Sender) {
+  FactoryReset(TCommandId::FactoryReset, Sender);
 }
-void TActions::ButtonTAGFactoryCompleteResClick(TComponent*) {
-  FactoryReset(TCommandId::FactoryResetComplete);
+void TActions::ButtonTagFactoryResParamClick(TComponent* Sender) {
+  FactoryReset(TCommandId::FactoryResetParameters, Sender);
+}
+void TActions::ButtonTAGFactoryCompleteResClick(TComponent* Sender) {
+  FactoryReset(TCommandId::FactoryResetComplete, Sender);
 }
 
 void TActions::ButtonManualCommandClick(TComponent*) {

@@ -13,6 +13,7 @@
 #include "dialogue/link.h"
 #include "dialogue/run_state.h"
 #include "dialogue/trace.h"
+#include "ui/dialogs.h"
 #include "ui/language.h"
 #include "ui/event_table.h"
 #include "ui/layout.h"
@@ -30,7 +31,7 @@ public:
 
   TActions(TMainControls& controls, TProgramState& state, TDialogueRun& run,
            const TLanguageCatalogue& language, TShell& shell, TLayouts& layouts, TTrace& trace,
-           TLink& link);
+           TLink& link, IDialogs& dialogs);
 
   // Reads.
   void ButtonAc_RClick(TComponent* Sender);
@@ -104,7 +105,9 @@ private:
   /// list it is given; those are traced.
   template <class TToWrite>
   void SendHeldWrite(TToWrite toWrite, command_set::TCommandId id);
-  void FactoryReset(command_set::TCommandId reset);
+  void FactoryReset(command_set::TCommandId reset, TComponent* button);
+  /// Asks before a reset named by its button's caption; true when it may go ahead.
+  bool ResetConfirmed(TComponent* button);
 
   /// The marked writes of the running write-all run whose values could not be sent.
   std::vector<TButton*> refusedInRun_;
@@ -117,6 +120,7 @@ private:
   TLayouts& layouts_;
   TTrace& trace_;
   TLink& link_;
+  IDialogs& dialogs_;
 };
 
 // clang-format off

@@ -153,12 +153,30 @@ void TConnection::ConnectMini() {
   c_.TimerTick->SetEnabled(true);
   run_.AnswerHandler = TAnswerHandler::ConnectionStart;
   c_.CheckBoxEasy->SetEnabled(false);
-  if (c_.CheckBoxEasy->Checked() || c_.PageControlMain->ActivePage() == c_.TabSheetVyx) {
-    c_.PageControlMain->SetActivePage(c_.PageControlMain->ActivePage() == c_.TabSheetPC_COM
-                                          ? c_.TabSheetSubscription
-                                          : c_.TabSheetVyx);
-  }
+  ShowHandsetPage();
   c_.ButtonProgrammerRes->SetEnabled(false);
+}
+
+void TConnection::ShowHandsetPage() {
+  // Every connection, the technician's own and each reconnection after "r6", a
+  // time-out or an unplugged cradle, shows the handset in the layout in force. A page
+  // the technician chose and can see stays; only the port page and a page this layout
+  // does not show (or none) give way. In the standard layout the port page gives way
+  // to the subscription page (the PARK answer then moves on to the numbers when the
+  // handset is subscribed), a hidden page to the handset page with its identity; in
+  // the Vyx layout a hidden page gives way to the Vyx page, and its port page stays.
+  TPageControl& pages = *c_.PageControlMain;
+  TTabSheet* page = pages.ActivePage();
+  const bool shown = page != nullptr && page->TabVisible();
+  if (c_.CheckBoxEasy->Checked()) {
+    if (page == c_.TabSheetPC_COM) {
+      pages.SetActivePage(c_.TabSheetSubscription);
+    } else if (!shown) {
+      pages.SetActivePage(c_.TabSheetTAG);
+    }
+  } else if (!shown) {
+    pages.SetActivePage(c_.TabSheetVyx);
+  }
 }
 
 void TConnection::ConnectNormal() {
@@ -172,6 +190,7 @@ void TConnection::ConnectNormal() {
   run_.AnswerHandler = TAnswerHandler::ConnectionStart;
   link_.SendDirect(command_set::TCommandId::CradleReset);
   c_.SpeedButtonStart->SetLayout(TButtonLayout::blGlyphBottom);
+  ShowHandsetPage();
   c_.ButtonProgrammerRes->SetEnabled(false);
 }
 

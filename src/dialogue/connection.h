@@ -63,6 +63,8 @@ private:
   /// Ends waking or identifying: the port closes, the link is Disconnected.
   void StopConnecting();
   void ConnectMini();
+  /// The page a connection shows (see connection.cpp).
+  void ShowHandsetPage();
   void ConnectNormal();
 
   TForm& form_;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "controls/dialogs.h"
 
@@ -26,9 +27,23 @@ bool TQtDialogs::AskPendingChanges(const std::string& text) {
   QMessageBox box(QMessageBox::Information, Title(), QString::fromStdString(text),
                   QMessageBox::Ok | QMessageBox::Cancel, parent_);
   box.setObjectName(QStringLiteral("PendingChangesQuestion"));
-  box.setDefaultButton(QMessageBox::Ok);
+  box.setDefaultButton(kPendingChangesDefault == TQuestionButton::Cancel ? QMessageBox::Cancel
+                                                                         : QMessageBox::Ok);
   box.setEscapeButton(QMessageBox::Cancel);
   return box.exec() == QMessageBox::Cancel;
+}
+
+bool TQtDialogs::Confirm(const TQuestion& question) {
+  QMessageBox box(QMessageBox::Warning, Title(), QString::fromStdString(question.text),
+                  QMessageBox::Ok | QMessageBox::Cancel, parent_);
+  box.setObjectName(QStringLiteral("ConfirmQuestion"));
+  if (!question.okCaption.empty()) {
+    box.button(QMessageBox::Ok)->setText(QString::fromStdString(question.okCaption));
+  }
+  box.setDefaultButton(question.defaultButton == TQuestionButton::Ok ? QMessageBox::Ok
+                                                                     : QMessageBox::Cancel);
+  box.setEscapeButton(QMessageBox::Cancel);
+  return box.exec() == QMessageBox::Ok;
 }
 
 void TQtDialogs::ShowError(const std::string& text) {

@@ -22,6 +22,9 @@ public:
 
   /// An information message with OK and Cancel; true when Cancel was chosen.
   bool AskPendingChanges(const std::string& text) override;
+  /// A warning with OK (captioned with the action's name) and Cancel; the question's
+  /// default button is the box's default, Escape is Cancel. True when OK was chosen.
+  bool Confirm(const TQuestion& question) override;
   void ShowError(const std::string& text) override;
   /// Hands the help page to the desktop's browser as a file URL.
   bool OpenHelp(const std::string& path) override;

@@ -8,9 +8,30 @@
 
 #include "controls/containers.h"
 
+/// The two buttons of a question.
+enum class TQuestionButton { Ok, Cancel };
+
+/// A question before an action that cannot be undone (a handset reset, a factory
+/// reset): a warning with the buttons OK and Cancel. Cancel is the default, so that
+/// Enter or Escape does nothing.
+struct TQuestion {
+  /// The whole question, in the technician's language.
+  std::string text;
+  /// The OK button's caption (the action's name); "" = the platform's OK.
+  std::string okCaption;
+  TQuestionButton defaultButton = TQuestionButton::Cancel;
+};
+
 class IDialogs : public IFileDialogProvider {
 public:
   ~IDialogs() override = default;
+
+  /// The default button of the pending-changes question: Cancel (stay), so that
+  /// Enter does not discard unwritten changes.
+  static constexpr TQuestionButton kPendingChangesDefault = TQuestionButton::Cancel;
+  /// Asks before an action that cannot be undone. Returns true when the technician
+  /// chose OK; Cancel, Escape or closing the question return false.
+  virtual bool Confirm(const TQuestion& question) = 0;
 
   /// The pending-changes question: an information message with the buttons OK and
   /// Cancel. Returns true when the technician chose Cancel (stay).
@@ -36,6 +57,7 @@ private:
 class TSilentDialogs : public IDialogs {
 public:
   bool AskPendingChanges(const std::string&) override { return false; }
+  bool Confirm(const TQuestion&) override { return true; }
   void ShowError(const std::string&) override {}
   bool OpenHelp(const std::string&) override { return false; }
   bool RunFileDialog(TOpenDialog&) override { return false; }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "xml/xml_access.h"
+#include "ui/shell.h"
 #include "ui/text_keys.h"
 
 namespace {
@@ -208,7 +209,7 @@ void TLanguageCatalogue::LoadLanguage(const std::string& code) {
   }
 
   // 6. Window and menu captions, set even when empty.
-  form_.SetCaption(Text(text_key::labelTitel));
+  form_.SetCaption(TShell::TitleWithFile(Text(text_key::labelTitel), state_.LoadedFile));
   for (const MenuCaption& menu : kMenuCaptions) (c_.*menu.item)->SetCaption(Text(menu.key));
   // Each language is also named in its own words, so that a technician who cannot read
   // the window's language finds their own: "Deutsch (German)" in the English window.

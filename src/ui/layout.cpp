@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "ui/shell.h"
 #include "ui/text_keys.h"
 
 namespace {
@@ -35,6 +36,11 @@ TLayouts::TLayouts(TForm& form, TMainControls& controls, TProgramState& state,
     : form_(form), c_(controls), state_(state), language_(language), dialogs_(dialogs) {}
 
 void TLayouts::LayoutReset() {
+  // The editors are emptied: no loaded file's values are shown any more.
+  if (!state_.LoadedFile.empty()) {
+    form_.SetCaption(TShell::TitleWithoutFile(form_.Caption(), state_.LoadedFile));
+    state_.LoadedFile.clear();
+  }
   // 1. Connection mode.
   state_.MiniMode = true;
 

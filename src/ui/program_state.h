@@ -43,6 +43,10 @@ struct TProgramState {
   TBatteryShown BatteryShown;
   /// State of the link to the handset.
   TLinkState LinkState = TLinkState::Disconnected;
+  /// The name (without its folder) of the configuration file or template whose values
+  /// the editors show, for the window's title; "" when none (nothing loaded since the
+  /// last layout reset).
+  std::string LoadedFile;
 
   /// The editors are being filled by program, from a handset's answer or from a
   /// configuration file: each editor keeps to the value it is given, and no editor's

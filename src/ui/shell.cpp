@@ -91,6 +91,29 @@ void TShell::StartView() {
   if (state_.XmlErrorLatch == XML_OK) c_.EditStatusBar->SetColor(clWhite);
 }
 
+std::string TShell::TextOr(std::string_view key, std::string_view fallback) const {
+  const std::string text = texts_ ? texts_->Text(key) : std::string();
+  return text.empty() ? std::string(fallback) : text;
+}
+
+namespace {
+constexpr std::string_view kTitleFileMark = " \xe2\x80\x93 ";  // " – "
+}  // namespace
+
+std::string TShell::TitleWithFile(const std::string& title, const std::string& file) {
+  if (file.empty()) return title;
+  return title + std::string(kTitleFileMark) + file;
+}
+
+std::string TShell::TitleWithoutFile(const std::string& title, const std::string& file) {
+  if (file.empty()) return title;
+  const std::string end = std::string(kTitleFileMark) + file;
+  if (title.size() < end.size() || title.compare(title.size() - end.size(), end.size(), end) != 0) {
+    return title;
+  }
+  return title.substr(0, title.size() - end.size());
+}
+
 void TShell::ShowStatus(const std::string& text, TColor color) {
   c_.EditStatusBar->SetColor(color);
   c_.EditStatusBar->SetText(text);

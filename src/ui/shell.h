@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ui/dialogs.h"
@@ -28,6 +29,14 @@ public:
   void StartView();
   /// Sets the status line's text and colour.
   void ShowStatus(const std::string& text, TColor color);
+  /// The catalogue's text of key; fallback when the language file has none.
+  std::string TextOr(std::string_view key, std::string_view fallback) const;
+
+  /// The window's title with the configuration file the editors show: "title – file";
+  /// the title as it is when file is "".
+  static std::string TitleWithFile(const std::string& title, const std::string& file);
+  /// The title without that file again (as it is when it does not end with it).
+  static std::string TitleWithoutFile(const std::string& title, const std::string& file);
 
   /// The language catalogue's texts, for the shell's own messages (set once the
   /// catalogue exists; without them those messages are empty).

@@ -42,6 +42,17 @@ public:
     cancelAnswers.pop_front();
     return cancel;
   }
+  // ---- Questions before an action that cannot be undone (resets). ----
+  std::deque<bool> confirmAnswers;       // true = OK; when used up, OK
+  std::vector<TQuestion> confirmations;  // each question as it was asked
+  bool Confirm(const TQuestion& question) override {
+    confirmations.push_back(question);
+    if (confirmAnswers.empty()) return true;
+    const bool ok = confirmAnswers.front();
+    confirmAnswers.pop_front();
+    return ok;
+  }
+
   void ShowError(const std::string& text) override { errors.push_back(text); }
   bool OpenHelp(const std::string& path) override {
     helpOpened.push_back(path);

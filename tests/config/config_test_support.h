@@ -51,7 +51,7 @@ struct BareWindow {
   RecordingTrace trace;
   apptest::ScriptedDialogs dialogs;
   TShell shell{c, state, dialogs, trace};
-  TConfigFiles files{c, state, shell, trace};
+  TConfigFiles files{form, c, state, shell, trace};
 };
 
 inline std::string ReadFile(const std::filesystem::path& path) {

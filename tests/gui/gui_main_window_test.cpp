@@ -634,18 +634,66 @@ TEST_F(MainWindowTest, PendingChangesQuestionOffersOkAndCancel) {
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    bool cancelIsDefault = false;
     OnNextModal([&](QWidget* modal) {
       auto* box = qobject_cast<QMessageBox*>(modal);
       ASSERT_NE(box, nullptr);
       text = box->text();
       icon = box->icon();
       buttons = box->standardButtons();
+      cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
       box->button(c.press)->click();
     });
     EXPECT_EQ(dialogs.AskPendingChanges("Unwritten changes"), c.stays);
     EXPECT_EQ(text, QStringLiteral("Unwritten changes"));
     EXPECT_EQ(icon, QMessageBox::Information);
     EXPECT_EQ(buttons, QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_TRUE(cancelIsDefault) << "Cancel (stay) is the default, not OK (discard)";
+  }
+}
+
+// Enter and Escape in a question take its default and its escape button: in the
+// pending-changes question both stay; in a reset question both cancel, and only OK
+// (captioned with the reset's name) goes ahead.
+TEST_F(MainWindowTest, EnterAndEscapeNeverDiscardChangesOrResetTheHandset) {
+  struct Case {
+    const char* name;
+    std::function<void(QMessageBox*)> answer;
+    bool pendingStays;
+    bool resetGoesAhead;
+  };
+  const Case cases[] = {
+      {"Enter", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); }, true, false},
+      {"Escape", [](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Escape); }, true, false},
+      {"OK", [](QMessageBox* box) { box->button(QMessageBox::Ok)->click(); }, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnNextModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      c.answer(box);
+    });
+    EXPECT_EQ(dialogs.AskPendingChanges("Unwritten changes"), c.pendingStays);
+
+    TQuestion question;
+    question.text = "Factory reset: handset 0001234";
+    question.okCaption = "Factory reset";
+    QString okCaption;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool cancelIsDefault = false;
+    OnNextModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      okCaption = box->button(QMessageBox::Ok)->text();
+      icon = box->icon();
+      cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+      c.answer(box);
+    });
+    EXPECT_EQ(dialogs.Confirm(question), c.resetGoesAhead);
+    EXPECT_EQ(okCaption, QStringLiteral("Factory reset"));
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_TRUE(cancelIsDefault);
   }
 }
 

@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QPainter>
+#include <QTabWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -20,6 +25,7 @@
 
 #include "dialogue/dialogue_test_support.h"
 #include "gui-qt/qt_dialogs.h"
+#include "gui-qt/qt_language.h"
 #include "gui-qt/qt_view.h"
 #include "gui_support.h"
 
@@ -49,9 +55,17 @@ protected:
   void SetUp() override {
     TestApplication();
     dir_.Write("languages.xml", apptest::LanguageFile({{"DE", dialoguetest::kTexts}}));
+    Build({"ADVANCED"});
+  }
+  /// The window with these command-line words, on the languages.xml of the working
+  /// folder.
+  void Build(const std::vector<std::string>& arguments) {
+    dialogs_.SetParentWidget(nullptr);
+    view_.reset();
+    form_.reset();
     dialogs_.SetNativeFileDialogs(false);
     TFormMain::TStartContext start;
-    start.arguments = {"ADVANCED"};
+    start.arguments = arguments;
     start.dialogs = &dialogs_;
     start.clock = &clock_;
     form_ = std::make_unique<TFormMain>(nullptr, start);
@@ -391,5 +405,85 @@ TEST_P(CloseTest, AConnectedHandsetIsToldGoodbyeBeforeThePortCloses) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, CloseTest, ::testing::ValuesIn(kCloseCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- After a connection, and the reset question (screenshots for review) ----
+
+// The standard layout with Easy ticked: after Connect the window shows the handset on
+// the page the technician was on; the factory reset then asks, naming itself and the
+// handset, with Cancel the default, so Enter sends nothing. The window after the
+// connection and the question over it are saved in German and English under
+// <build>/screenshots/<language>/ for review and for the user guide.
+TEST_F(StartButtonTest, AfterAConnectTheHandsetShowsAndTheResetAsksWithCancelTheDefault) {
+  for (const char* code : {"DE", "EN"}) {
+    SCOPED_TRACE(code);
+    std::filesystem::copy_file(std::filesystem::path(KAVO_SOURCE_DIR) / "data/languages.xml",
+                               dir_.Path() / "languages.xml",
+                               std::filesystem::copy_options::overwrite_existing);
+    Build({code});
+    FollowLanguage(code);  // Qt's own buttons in the window's language, as the program does
+    sent_.clear();
+    lastSent_.clear();
+    QTest::mouseClick(view_->WidgetOf("CheckBoxEasy"), Qt::LeftButton);
+    ProcessEvents();
+    ASSERT_FALSE(form_->State().VyxLayout);
+    auto* tabs = qobject_cast<QTabWidget*>(view_->WidgetOf("PageControlMain"));
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentWidget(view_->WidgetOf(form_->TabSheetTAG));  // the technician's click
+    ProcessEvents();
+    ASSERT_EQ(form_->PageControlMain->ActivePage(), form_->TabSheetTAG);
+
+    Connect();
+    EXPECT_EQ(form_->PageControlMain->ActivePage(), form_->TabSheetTAG);
+    EXPECT_EQ(tabs->currentWidget(), view_->WidgetOf(form_->TabSheetTAG));
+    EXPECT_FALSE(form_->EditSerialNumber->Text().empty()) << "the handset page shows the handset";
+    const QString folder = QString::fromStdString(ScreenshotFolder() + "/" + code);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QImage window = view_->grab().toImage();
+    EXPECT_TRUE(window.save(folder + "/connected_standard.png"));
+
+    // The factory reset asks; Enter takes the default, Cancel.
+    tabs->setCurrentWidget(view_->WidgetOf(form_->TabSheetReset));
+    ProcessEvents();
+    ASSERT_EQ(form_->PageControlMain->ActivePage(), form_->TabSheetReset);
+    const std::string serial = form_->EditSerialNumber->Text() + "\xc2\xa0" + form_->EditIPEICs->Text();
+    QString text, okCaption;
+    bool cancelIsDefault = false;
+    QImage question;
+    QPointer<QTimer> poll = OnNextModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      text = box->text();
+      okCaption = box->button(QMessageBox::Ok)->text();
+      cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+      question = box->grab().toImage();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::mouseClick(view_->WidgetOf("ButtonTagFactoryRes"), Qt::LeftButton);
+    ProcessEvents();
+    if (poll) {
+      poll->stop();
+      poll->deleteLater();
+    }
+    EXPECT_TRUE(cancelIsDefault);
+    const QString name = QString::fromStdString(form_->ButtonTagFactoryRes->Caption());
+    EXPECT_EQ(okCaption.remove(QLatin1Char('&')), name);
+    EXPECT_TRUE(text.contains(name)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromStdString(serial))) << text.toStdString();
+    EXPECT_EQ(Deliver(), "") << "Enter chose Cancel: nothing is sent";
+    EXPECT_FALSE(form_->EditSerialNumber->Text().empty()) << "and the editors stay";
+
+    // The question drawn over the window, as the technician sees it.
+    ASSERT_FALSE(question.isNull());
+    QImage shot = view_->grab().toImage();
+    {
+      QPainter painter(&shot);
+      painter.fillRect(shot.rect(), QColor(0, 0, 0, 60));
+      painter.drawImage((shot.width() - question.width()) / 2,
+                        (shot.height() - question.height()) / 2, question);
+    }
+    EXPECT_TRUE(shot.save(folder + "/reset_question.png"));
+  }
+  FollowLanguage("EN");  // Qt's own English again for the other tests
+}
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QTabWidget>
 #include <QTest>
@@ -307,6 +309,21 @@ TEST_F(XvfbDialogue, EveryPageShowsTheHandsetsValuesAndAWrittenValueComesBack) {
   EXPECT_EQ(form.EditPin->Text(), "4711");
 }
 
+// Presses press in the next question the window asks and records its default button.
+// Polls, because the question runs its own event loop.
+void AnswerNextQuestion(QMessageBox::StandardButton press, QMessageBox::StandardButton* shownDefault) {
+  auto* poll = new QTimer;
+  QObject::connect(poll, &QTimer::timeout, [poll, press, shownDefault] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    if (shownDefault && box->defaultButton()) *shownDefault = box->standardButton(box->defaultButton());
+    if (QAbstractButton* button = box->button(press)) button->click();
+  });
+  poll->start(50);
+}
+
 // Answers the next file dialog the window opens: records the file name it proposes
 // and chooses path. Polls, because the dialog runs its own event loop.
 void AnswerNextFileDialog(const QString& path, QString* proposed) {
@@ -377,7 +394,11 @@ TEST_F(XvfbDialogue, ASavedConfigurationRestoresAFactoryResetHandsetThroughTheWi
       TConfigFiles::ProposedFileName(form.State().IdentifiedSerialNumber))))
       << proposed.toStdString();
 
+  // The factory reset asks first; Cancel is the default, OK goes ahead.
+  QMessageBox::StandardButton shownDefault = QMessageBox::NoButton;
+  AnswerNextQuestion(QMessageBox::Ok, &shownDefault);
   form.ButtonTagFactoryRes->Click();
+  EXPECT_EQ(shownDefault, QMessageBox::Cancel);
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.Run().ReadAllStep != 0; }, 10000));
   ASSERT_TRUE(QTest::qWaitFor(idle, 20000)) << form.RichEditDebug->Text();
   ASSERT_NE(ReadSimulatorState(stateFile), configured) << "the factory reset changed nothing";
