@@ -209,8 +209,12 @@ void TQtView::RefreshControl(Binding& binding, TControl* control) {
                                             : QString();
   if (widget->toolTip() != tip && !IsStatusLine(control)) widget->setToolTip(tip);
   if (widget->property("kavoMarked").toBool() != control->Marked()) {
+    // A style sheet of its own makes a widget take the application's font instead of
+    // the window's: it keeps the font it had.
+    const QFont font = widget->font();
     widget->setProperty("kavoMarked", control->Marked());
     widget->setStyleSheet(control->Marked() ? MarkStyle(widget) : QString());
+    widget->setFont(font);
   }
 
   const QString caption = QString::fromStdString(control->Caption());

@@ -280,3 +280,76 @@ TEST_F(WriteReviewTest, MarksAndListSpeakEveryLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each setting's write marker is the write button its editor sets: a change of the
+// editor (by program, as an answer or a file would make it) enables exactly that button,
+// in both layouts. Values that an editor takes in every state: a table of the few that
+// need their own.
+TEST_F(WriteReviewTest, EachSettingsMarkerIsTheButtonItsEditorEnables) {
+  for (const bool vyx : {false, true}) {
+    SCOPED_TRACE(vyx ? "Vyx layout" : "standard layout");
+    Build(vyx ? std::vector<std::string>{"EN"} : std::vector<std::string>{"ADVANCED", "EN"});
+    UseHandset("vyx");
+    Connect();
+    std::size_t checked = 0;
+    std::size_t withoutHandler = 0;
+    for (const TWriteReview::TSetting& setting : form_->WriteReview().Settings()) {
+      SCOPED_TRACE(setting.element + " " + setting.editor->Name());
+      ASSERT_FALSE(setting.writeButton->Enabled()) << "after a read nothing is marked";
+      switch (setting.editor->Kind()) {
+        case TComponentKind::Edit: {
+          auto* edit = static_cast<TEdit*>(setting.editor);
+          // A display without change handling (the Vyx page's phrase) marks nothing.
+          if (!edit->OnChange) {
+            ++withoutHandler;
+            continue;
+          }
+          const std::string next = setting.element == "phrase" ? (edit->Text() == "123" ? "124" : "123")
+                                   : setting.element == "pin" ? (edit->Text() == "1234" ? "4321" : "1234")
+                                   : setting.element == "feature_package" ? "7FDF"
+                                   : edit->Text() == "2" ? "3" : "2";
+          edit->SetText(next);
+          break;
+        }
+        case TComponentKind::CheckBox: {
+          auto* box = static_cast<TCheckBox*>(setting.editor);
+          // The microphone's automatic gain is shown only: it has no click handling and
+          // marks nothing (write all writes it with the audio register as read).
+          if (!box->OnClick) {
+            ++withoutHandler;
+            continue;
+          }
+          box->SetChecked(!box->Checked());
+          break;
+        }
+        case TComponentKind::RadioButton: {
+          auto* radio = static_cast<TRadioButton*>(setting.editor);
+          if (radio->Checked()) continue;  // unchecking by program runs nothing
+          radio->SetChecked(true);
+          break;
+        }
+        case TComponentKind::ComboBox: {
+          auto* list = static_cast<TComboBox*>(setting.editor);
+          // As the technician's choice does (the page may be hidden in this layout).
+          list->SetItemIndex(list->ItemIndex() == 1 ? 2 : 1);
+          ASSERT_TRUE(list->OnChange);
+          list->OnChange(list);
+          break;
+        }
+        default:
+          FAIL() << "no editor kind for " << setting.editor->Name();
+      }
+      EXPECT_TRUE(setting.writeButton->Enabled()) << setting.writeButton->Name();
+      ++checked;
+      // Everything read again: no marker left.
+      form_->ButtonAll_R->Click();
+      ASSERT_GT(Settle(), 0);
+    }
+    EXPECT_GT(checked, vyx ? 40u : 50u);
+    EXPECT_LE(withoutHandler, 2u);
+  }
+}
+
+}  // namespace
