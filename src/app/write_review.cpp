@@ -288,7 +288,8 @@ void TWriteReview::AfterTick() {
     serial_ = 0;
     return;
   }
-  if (state_.IdentifiedSerialNumber != serial_) {
+  // A language switch forgets the serial number (0) but not the handset in the cradle.
+  if (state_.IdentifiedSerialNumber != 0 && state_.IdentifiedSerialNumber != serial_) {
     // Another handset (or the first of the connection): nothing is known of it yet.
     Forget();
     serial_ = state_.IdentifiedSerialNumber;

@@ -252,6 +252,23 @@ TEST_F(WriteReviewTest, ThePreferenceTurnsTheListOffAndIsRemembered) {
   EXPECT_EQ(fs::status(backupFolder_).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
+// The Vyx layout marks its own editors; a language switch keeps the marks and speaks
+// the new language.
+TEST_F(WriteReviewTest, TheVyxLayoutMarksItsEditorsAndALanguageSwitchKeepsThem) {
+  Build({"EN"});
+  UseHandset("vyx");
+  Connect();
+  const std::string busy = form_->EditBusyNoOneVyx->Text();
+  form_->EditBusyNoOneVyx->SetText("0800123");
+  Tick();
+  EXPECT_EQ(Marked(), std::vector<std::string>{"EditBusyNoOneVyx"});
+  EXPECT_EQ(form_->EditBusyNoOneVyx->MarkHint(), "handset: " + (busy.empty() ? "–" : busy));
+  ASSERT_TRUE(form_->Deutsch1->UserClick());
+  Tick();
+  EXPECT_EQ(Marked(), std::vector<std::string>{"EditBusyNoOneVyx"});
+  EXPECT_EQ(form_->EditBusyNoOneVyx->MarkHint(), "Handgerät: " + (busy.empty() ? "–" : busy));
+}
+
 // The marks and the texts in every language: the tooltip's word and the list's names
 // come from the catalogue.
 TEST_F(WriteReviewTest, MarksAndListSpeakEveryLanguage) {
