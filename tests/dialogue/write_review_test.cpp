@@ -210,6 +210,26 @@ TEST(BackupFile, NamesAreTakenOnceOwnerOnlyAndNamedAfterTheFullSerialNumber) {
   EXPECT_EQ(backup_file::Name("", 42), "config_0000042.xml");
 }
 
+TEST_F(WriteReviewTest, WithoutABackupNothingIsWritten) {
+  // The backup folder cannot be made: a file stands where its parent should be.
+  dir_.Write("not-a-folder", "x");
+  backupFolder_ = (dir_.Path() / "not-a-folder" / "backups").string();
+  Build({"ADVANCED", "EN"});
+  UseHandset("vyx");
+  Connect();
+  form_->EditAlarmNr->SetText("0800123");
+  Tick();
+  const std::size_t sentBefore = commands_.size();
+  form_->ButtonAll_W->Click();
+  Tick(3);
+  for (std::size_t i = sentBefore; i < commands_.size(); ++i) EXPECT_EQ(commands_[i], "");
+  EXPECT_EQ(Sent(), "");
+  EXPECT_EQ(form_->EditStatusBar->Color(), clRed);
+  EXPECT_EQ(Status().rfind("No backup could be kept, nothing written: ", 0), 0u) << Status();
+  EXPECT_TRUE(form_->ButtonAlarmNr_W->Enabled()) << "the edit is still to be written";
+  EXPECT_TRUE(form_->EditAlarmNr->Marked());
+}
+
 TEST_F(WriteReviewTest, ASettingTheHandsetIgnoresIsNamedRedAndTheTraceHoldsTheDetails) {
   Connect();
   model_->Faults().ignored_register = 0x2B;  // the range register
