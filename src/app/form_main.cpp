@@ -25,7 +25,9 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
       numberEditors_(EditorContext()),
       optionEditors_(EditorContext()),
       protocolEditors_(EditorContext()),
-      configFiles_(*this, *this, state_, shell_, trace_) {
+      configFiles_(*this, *this, state_, shell_, trace_),
+      writeReview_(*this, *this, state_, run_, language_, shell_, trace_, actions_, configFiles_,
+                   dialogs_) {
   language_.OnDebugOutput = start.debugOutput;
   shell_.SetTexts(&language_.Texts());
   link_.OnDebugOutput = start.debugOutput;
@@ -38,6 +40,12 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
   SetShowHint(true);
   BuildMainControls(*this, *this);
   WireFeatures();
+  // After every tick the review learns what the handset holds and sets the marks.
+  TimerTick->OnTimer = [this, tick = TimerTick->OnTimer](TComponent* sender) {
+    if (tick) tick(sender);
+    writeReview_.AfterTick();
+  };
+  writeReview_.Configure(start.reviewWrites, start.settingsFile, start.backupFolder);
 
   // The text table starts with every text empty (the catalogue builds it that way).
   TimerTick->SetInterval(100);
@@ -117,6 +125,7 @@ void TFormMain::WireFeatures() {
   wire(optionEditors_, kOptionEditorEvents);
   wire(protocolEditors_, kProtocolEditorEvents);
   wire(configFiles_, kConfigFileEvents);
+  wire(writeReview_, kWriteReviewEvents);
   // A row that names no component of the description is a mistake in the program, not
   // in anything the technician did: stop at once rather than run with a dead control.
   if (!unwired.empty()) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/simulated_handset.h"
+#include "app/write_review.h"
 #include "config/config_files.h"
 #include "dialogue/actions.h"
 #include "dialogue/answers.h"
@@ -68,6 +69,12 @@ public:
     std::string desktopLanguage;
     /// The simulated handset's program, started for the command-line word "SIMULATE".
     std::string simulatorProgram = "kavo-handset-sim";
+    /// Write all shows the list of what it will write, keeps a backup before the first
+    /// write of a connection and reads back what it wrote (the technician's window);
+    /// off, write all only writes (the headless session, which does its own checks).
+    bool reviewWrites = false;
+    /// The folder of those backups ("" = none is kept); see backup_file::UserFolder.
+    std::string backupFolder;
   };
 
   /// Builds the window from the form description, wires the features' event tables and
@@ -104,6 +111,7 @@ public:
   TOptionEditors& OptionEditors() { return optionEditors_; }
   TProtocolEditors& ProtocolEditors() { return protocolEditors_; }
   TConfigFiles& ConfigFiles() { return configFiles_; }
+  TWriteReview& WriteReview() { return writeReview_; }
 
 private:
   TEditorContext EditorContext();
@@ -130,6 +138,7 @@ private:
   TOptionEditors optionEditors_;
   TProtocolEditors protocolEditors_;
   TConfigFiles configFiles_;
+  TWriteReview writeReview_;
   TSimulatedHandset simulator_;
   std::function<void(const std::string&)> debugOutput_;
 };

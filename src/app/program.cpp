@@ -1,5 +1,7 @@
 #include "app/program.h"
 
+#include "app/backup_file.h"
+
 #include "ui/user_settings.h"
 
 #include <cstdlib>
@@ -80,6 +82,8 @@ int ProgramMain(const std::vector<std::string>& arguments, IDialogs& dialogs,
     const TEnvironmentLookup environment = [](const char* name) { return std::getenv(name); };
     start.settingsFile = UserSettingsPath(environment);
     start.desktopLanguage = LanguageCodeFromEnvironment(environment);
+    start.reviewWrites = true;
+    start.backupFolder = backup_file::UserFolder(environment);
     start.simulatorProgram =
         FindSimulatorProgram(ExecutablePath("").string());
     start.debugOutput = [](const std::string& text) { std::cerr << text << '\n'; };

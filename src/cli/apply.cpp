@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/backup_file.h"
 #include "cli/cli.h"
 #include "config/config_files.h"
 #include "text/escape.h"
@@ -40,40 +41,9 @@ std::string CsvField(const std::string& raw) {
   return quoted + "\"";
 }
 
-// The backup's name: the handset's full serial number as the window shows it (the
-// manufacturer code and the serial number, 12 digits), so that two handsets with the
-// same serial number from two makers never share one; a name without it falls back
-// to the window's proposal.
+// The backup's name and its reservation are the window's (app/backup_file.h).
 std::string BackupName(const TProgrammingSession& session) {
-  std::string digits;
-  for (char c : session.SerialText()) {
-    if (c >= '0' && c <= '9') digits += c;
-  }
-  return digits.empty() ? session.ProposedFileName() : "config_" + digits + ".xml";
-}
-
-// A backup never replaces an earlier one: the same handset twice gets "_2", "_3"...
-// The name is taken by creating the file (owner only, never through a link), so two
-// cradles at once, or two kavo-cli, never pick the same one. "" with `error` set when
-// the folder takes no file.
-std::string ReserveBackup(const std::string& folder, const std::string& proposed, std::string& error) {
-  const fs::path base = fs::path(folder) / proposed;
-  for (int n = 1; n <= 10000; ++n) {
-    const fs::path next = n == 1 ? base
-                                 : fs::path(folder) / (base.stem().string() + "_" + std::to_string(n) +
-                                                       base.extension().string());
-    const int fd = ::open(next.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::close(fd);
-      return next.string();
-    }
-    if (errno != EEXIST) {
-      error = next.string() + ": " + std::strerror(errno);
-      return "";
-    }
-  }
-  error = base.string() + ": every numbered name is taken";
-  return "";
+  return backup_file::Name(session.SerialText(), session.SerialNumber());
 }
 
 struct TRow {
@@ -163,7 +133,7 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
     row.firmware = session.Firmware();
     row.time = Now();
     std::string reserveError;
-    row.backup = ReserveBackup(options.backupDir, BackupName(session), reserveError);
+    row.backup = backup_file::Reserve(options.backupDir, BackupName(session), reserveError);
     std::vector<std::string> differences;
     std::string notes;
     result = row.backup.empty() ? TSessionResult::FileError : session.Save(row.backup);

@@ -48,6 +48,15 @@ public:
   void SetFontSize(int points) { font_.Size = points; }
   void SetFontBold(bool bold) { font_.Bold = bold; }
 
+  /// The write-review mark: the value shown differs from what the handset holds. The
+  /// view frames a marked control and shows MarkHint ("handset: 60") as its tooltip
+  /// in place of the hint.
+  bool Marked() const { return marked_; }
+  const std::string& MarkHint() const { return markHint_; }
+  void SetMark(bool marked, const std::string& hint = "") {
+    marked_ = marked;
+    markHint_ = marked ? hint : std::string();
+  }
   const TBounds& BoundsRect() const { return bounds_; }
   void SetBounds(int left, int top, int width, int height) { bounds_ = {left, top, width, height}; }
   void SetBoundsRect(const TBounds& bounds) { bounds_ = bounds; }
@@ -79,6 +88,8 @@ private:
   std::string caption_;
   std::string hint_;
   bool showHint_ = false;
+  bool marked_ = false;
+  std::string markHint_;
   bool visible_ = true;
   bool enabled_ = true;
   TColor color_ = clBtnFace;

@@ -172,7 +172,6 @@ inline constexpr TEventRow<TActions> kActionEvents[] = {
     {"ButtonDialPause_W",       TEventKind::OnClick, &TActions::ButtonDialPause_WClick},
     {"ButtonGroupRing_W",       TEventKind::OnClick, &TActions::ButtonGroupRing_WClick},
     {"ButtonAll_R",             TEventKind::OnClick, &TActions::ButtonAll_RClick},
-    {"ButtonAll_W",             TEventKind::OnClick, &TActions::ButtonAll_WClick},
     {"ButtonTagRes",            TEventKind::OnClick, &TActions::ButtonTagResClick},
     {"ButtonTagResVyx",         TEventKind::OnClick, &TActions::ButtonTagResClick},
     {"ButtonTagFactoryRes",     TEventKind::OnClick, &TActions::ButtonTagFactoryResClick},

@@ -1,6 +1,12 @@
 #include "gui-qt/qt_dialogs.h"
 
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -54,6 +60,42 @@ void TQtDialogs::ShowError(const std::string& text) {
 }
 
 bool TQtDialogs::OpenHelp(const std::string& path) {
+  if (path.empty() || !UrlOpener) return false;
+  return UrlOpener(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+bool TQtDialogs::ConfirmWrites(const TWriteList& list) {
+  QDialog dialog(parent_);
+  dialog.setObjectName(QStringLiteral("WriteListDialog"));
+  dialog.setWindowTitle(Title());
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* question = new QLabel(QString::fromStdString(list.question), &dialog);
+  question->setWordWrap(true);
+  layout->addWidget(question);
+  auto* lines = new QListWidget(&dialog);
+  lines->setObjectName(QStringLiteral("WriteListLines"));
+  lines->setSelectionMode(QAbstractItemView::NoSelection);
+  lines->setFocusPolicy(Qt::NoFocus);
+  for (const std::string& line : list.lines) lines->addItem(QString::fromStdString(line));
+  lines->setMinimumWidth(460);
+  layout->addWidget(lines);
+  auto* buttons = new QDialogButtonBox(&dialog);
+  QPushButton* write = buttons->addButton(QString::fromStdString(list.writeCaption),
+                                          QDialogButtonBox::AcceptRole);
+  write->setObjectName(QStringLiteral("WriteListWrite"));
+  write->setAutoDefault(false);
+  QPushButton* cancel = buttons->addButton(QString::fromStdString(list.cancelCaption),
+                                           QDialogButtonBox::RejectRole);
+  cancel->setObjectName(QStringLiteral("WriteListCancel"));
+  cancel->setDefault(true);
+  cancel->setFocus();
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+bool TQtDialogs::OpenFolder(const std::string& path) {
   if (path.empty() || !UrlOpener) return false;
   return UrlOpener(QUrl::fromLocalFile(QString::fromStdString(path)));
 }

@@ -28,6 +28,11 @@ public:
   void ShowError(const std::string& text) override;
   /// Hands the help page to the desktop's browser as a file URL.
   bool OpenHelp(const std::string& path) override;
+  /// The list before write all: a dialog with the question, the lines in a read-only
+  /// list, Write and Cancel (the default and the Escape key); true for Write.
+  bool ConfirmWrites(const TWriteList& list) override;
+  /// Hands the folder to the desktop's file manager as a file URL.
+  bool OpenFolder(const std::string& path) override;
   /// Runs a Qt file dialog with the dialog's title, filter, default extension, file
   /// name and options (overwrite question, file must exist).
   bool RunFileDialog(TOpenDialog& dialog) override;

@@ -30,6 +30,18 @@ namespace {
 constexpr qreal kSmallestStatusPoints = 7.5;
 constexpr int kSmallestStatusPixels = 10;
 
+// The look of a marked control: an orange frame on a pale yellow ground, scoped to the
+// widget's own class so that nothing inside it inherits the frame.
+QString MarkStyle(const QWidget* widget) {
+  const char* kind = qobject_cast<const QLineEdit*>(widget)      ? "QLineEdit"
+                     : qobject_cast<const QCheckBox*>(widget)    ? "QCheckBox"
+                     : qobject_cast<const QRadioButton*>(widget) ? "QRadioButton"
+                     : qobject_cast<const QComboBox*>(widget)    ? "QComboBox"
+                                                                 : "QWidget";
+  return QStringLiteral("%1 { border: 2px solid #e8590c; background-color: #fff3bf; }")
+      .arg(QLatin1String(kind));
+}
+
 bool SameFont(const TFont& a, const TFont& b) {
   return a.Name == b.Name && a.Size == b.Size && a.Color == b.Color && a.Bold == b.Bold;
 }
@@ -190,8 +202,20 @@ void TQtView::RefreshControl(Binding& binding, TControl* control) {
     const TFont standard;
     if (!SameFont(binding.font, standard)) ApplyFont(widget, binding.font);
   }
-  const QString tip = control->ShowHint() ? QString::fromStdString(control->Hint()) : QString();
+  // A marked control (its value differs from what the handset holds) gets a frame and
+  // a pale background, and the value the handset holds as its tooltip.
+  const QString tip = control->Marked()    ? QString::fromStdString(control->MarkHint())
+                      : control->ShowHint() ? QString::fromStdString(control->Hint())
+                                            : QString();
   if (widget->toolTip() != tip && !IsStatusLine(control)) widget->setToolTip(tip);
+  if (widget->property("kavoMarked").toBool() != control->Marked()) {
+    // A style sheet of its own makes a widget take the application's font instead of
+    // the window's: it keeps the font it had.
+    const QFont font = widget->font();
+    widget->setProperty("kavoMarked", control->Marked());
+    widget->setStyleSheet(control->Marked() ? MarkStyle(widget) : QString());
+    widget->setFont(font);
+  }
 
   const QString caption = QString::fromStdString(control->Caption());
   switch (control->Kind()) {

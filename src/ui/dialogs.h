@@ -5,6 +5,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "controls/containers.h"
 
@@ -41,6 +42,18 @@ public:
   /// Opens the help page at path in the desktop's browser. Returns true when it was
   /// handed over.
   virtual bool OpenHelp(const std::string& path) = 0;
+  /// The list shown before write all: a question, one line per setting that will be
+  /// written ("Alarm number: 112 → 0800123"), and the captions of the two buttons.
+  /// Cancel is the default button. Returns true when the technician chose Write.
+  struct TWriteList {
+    std::string question;
+    std::vector<std::string> lines;
+    std::string writeCaption;
+    std::string cancelCaption;
+  };
+  virtual bool ConfirmWrites(const TWriteList& list) = 0;
+  /// Opens a folder in the desktop's file manager. Returns true when it was handed over.
+  virtual bool OpenFolder(const std::string& path) = 0;
   // RunFileDialog(TOpenDialog&) comes from IFileDialogProvider: it fills the dialog's
   // FileName and returns true when the technician chose a file.
 
@@ -60,5 +73,7 @@ public:
   bool Confirm(const TQuestion&) override { return true; }
   void ShowError(const std::string&) override {}
   bool OpenHelp(const std::string&) override { return false; }
+  bool ConfirmWrites(const TWriteList&) override { return true; }
+  bool OpenFolder(const std::string&) override { return false; }
   bool RunFileDialog(TOpenDialog&) override { return false; }
 };

@@ -34,6 +34,8 @@ const MenuCaption kMenuCaptions[] = {
     {&TMainControls::TemplateLaden, text_key::labelDatei1},
     {&TMainControls::KonfigLaden, text_key::labelDatei2},
     {&TMainControls::Speichernunter, text_key::labelDatei3},
+    {&TMainControls::AenderungenZeigen, text_key::labelMenuWriteList},
+    {&TMainControls::BackupOrdner, text_key::labelMenuBackups},
     {&TMainControls::Beenden, text_key::labelDatei4},
     {&TMainControls::Sprache, text_key::labelSprache},
     {&TMainControls::Deutsch1, text_key::labelSprache1},

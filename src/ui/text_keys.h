@@ -37,7 +37,12 @@
   X(labelFeatureUnknown) X(labelWrongDevice) X(labelTestStart) \
   X(labelTestEnd) X(labelFirmwareRejected) X(labelWaitAdvice) \
   X(labelTimeoutClosed) \
-  X(labelAskReset) X(labelConfigLoaded) X(labelTemplateApplied)
+  X(labelAskReset) X(labelConfigLoaded) X(labelTemplateApplied) \
+  X(labelHandsetHolds) X(labelWriteListQuestion) X(labelWriteListWrite) \
+  X(labelWriteListCancel) X(labelWriteCancelled) X(labelWrittenChecked) \
+  X(labelWriteDiffers) X(labelNotWrittenList) X(labelBackupFailed) \
+  X(labelValueOn) X(labelValueOff) X(labelMenuWriteList) \
+  X(labelMenuBackups)
 
 namespace text_key {
 #define KAVO_TEXT_KEY_CONSTANT(Key) inline constexpr std::string_view Key = #Key;

@@ -58,6 +58,21 @@ public:
     helpOpened.push_back(path);
     return helpOpens;
   }
+  /// Answers to the list before write all (true = Write); when used up, Write.
+  std::deque<bool> writeAnswers;
+  std::vector<TWriteList> writeLists;     // each list as it was shown
+  std::vector<std::string> foldersOpened;  // paths handed to the file manager
+  bool ConfirmWrites(const TWriteList& list) override {
+    writeLists.push_back(list);
+    if (writeAnswers.empty()) return true;
+    const bool write = writeAnswers.front();
+    writeAnswers.pop_front();
+    return write;
+  }
+  bool OpenFolder(const std::string& path) override {
+    foldersOpened.push_back(path);
+    return true;
+  }
   bool RunFileDialog(TOpenDialog& dialog) override {
     ++fileDialogs;
     fileDialogsShown.emplace_back(dialog.Name(), dialog.FileName());

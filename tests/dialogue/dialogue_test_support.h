@@ -48,11 +48,16 @@ inline const char* kTexts =
 class DialogueTest : public ::testing::Test {
 protected:
   void Build(const std::vector<std::string>& arguments = {"ADVANCED"}) {
-    dir_.Write("languages.xml", apptest::LanguageFile({{"DE", kTexts}}));
+    dir_.Write("languages.xml", languageFile_.empty() ? apptest::LanguageFile({{"DE", kTexts}})
+                                                      : languageFile_);
     TFormMain::TStartContext start;
     start.arguments = arguments;
     start.dialogs = &dialogs_;
     start.clock = &clock_;
+    start.reviewWrites = reviewWrites_;
+    start.backupFolder = backupFolder_;
+    start.dataFolders = dataFolders_;
+    start.settingsFile = settingsFile_;
     form_ = std::make_unique<TFormMain>(nullptr, start);
     form_->Connection().ListPorts = [this] { return ports_; };
     if (realWorker_) return;
@@ -186,6 +191,12 @@ protected:
   std::vector<std::string> startedOn_;
   bool workerStarts_ = true;
   bool realWorker_ = false;  // the engine's own worker on a real port
+  // The window's review of write all (list, backup, read-back), as the program has it.
+  bool reviewWrites_ = false;
+  std::string backupFolder_;
+  std::string settingsFile_;
+  std::vector<std::string> dataFolders_;
+  std::string languageFile_;  // the bytes of languages.xml; "" = the small one above
   std::unique_ptr<kavo::sim::HandsetModel> model_;
   std::vector<std::string> commands_;
   std::unique_ptr<TFormMain> form_;

@@ -76,6 +76,7 @@ std::map<EventKey, int> AllRows() {
   Collect(kOptionEditorEvents, seen);
   Collect(kProtocolEditorEvents, seen);
   Collect(kConfigFileEvents, seen);
+  Collect(kWriteReviewEvents, seen);
   return seen;
 }
 
