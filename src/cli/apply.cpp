@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "cli/cli.h"
+#include "cli/preview.h"
 #include "config/config_files.h"
 #include "text/escape.h"
 #include "xml/xml_access.h"
@@ -79,6 +80,17 @@ std::string ReserveBackup(const std::string& folder, const std::string& proposed
 struct TRow {
   std::string port, serial, check, firmware, time, seconds, result, differences, backup;
 };
+
+// A row begun for the handset the session identified, on the port of that label, now.
+TRow RowOf(const TProgrammingSession& session, const std::string& port) {
+  TRow row;
+  row.port = port;
+  row.serial = session.SerialText();
+  row.check = session.CheckCharacter();
+  row.firmware = session.Firmware();
+  row.time = Now();
+  return row;
+}
 
 const char* const kReportHeader =
     "port,serial_number,check_character,firmware,time,seconds,result,differences,backup_file";
@@ -156,12 +168,34 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
     // With --repeat the time limit is each handset's.
     if (options.repeat) session.StartTimeLimit();
     const auto start = std::chrono::steady_clock::now();
-    TRow row;
-    row.port = label();
-    row.serial = session.SerialText();
-    row.check = session.CheckCharacter();
-    row.firmware = session.Firmware();
-    row.time = Now();
+    TRow row = RowOf(session, label());
+    if (options.dryRun) {
+      // A preview: no backup, no row, nothing written.
+      TPreview preview;
+      result = Preview(session, elements, [&] { return session.ApplyTemplate(templateFile); }, true,
+                       preview);
+      if (result == TSessionResult::Ok) {
+        ShowPreview(output,
+                    row.port + ": " + row.serial + " " + row.check + ": dry run, nothing written: " +
+                        std::to_string(preview.changes.size()) + " setting(s) would change",
+                    preview, true);
+      } else {
+        output.Result(row.port + ": " + row.serial + " " + row.check + " " +
+                      SessionResultName(result) + ": " + session.Message());
+      }
+      outcome.last = result;
+      if (result == TSessionResult::Interrupted) outcome.interrupted = true;
+      if (result == TSessionResult::FileError || result == TSessionResult::Interrupted) break;
+      if (!options.repeat) break;
+      if (result == TSessionResult::NoHandset && session.PastTimeLimit()) break;
+      session.StopTimeLimit();
+      if (result != TSessionResult::NoHandset) result = session.WaitUntilHandsetLeaves();
+      if (result == TSessionResult::Ok || result == TSessionResult::NoHandset) {
+        result = session.WaitForNextHandset();
+        nextStopped = begunAndStopped(result);
+      }
+      continue;
+    }
     std::string reserveError;
     row.backup = ReserveBackup(options.backupDir, BackupName(session), reserveError);
     std::vector<std::string> differences;
@@ -219,12 +253,7 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
   }
   if (nextStopped) {
     // Its row says that nothing was written to it.
-    TRow row;
-    row.port = label();
-    row.serial = session.SerialText();
-    row.check = session.CheckCharacter();
-    row.firmware = session.Firmware();
-    row.time = Now();
+    TRow row = RowOf(session, label());
     row.seconds = "0.0";
     row.result = "INTERRUPTED: " + session.Message() + "; nothing written";
     report.Add(row);
@@ -259,6 +288,7 @@ const TOptionRow kApplyOptions[] = {
        return true;
      },
      [](const TOptions& o) { return !o.report.empty(); }},
+    {"--dry-run", nullptr, TOptionValue::None, nullptr, nullptr, SetDryRun, DryRunGiven},
 };
 
 int RunApply(const TOptions& options, TOutput& output) {
@@ -269,6 +299,11 @@ int RunApply(const TOptions& options, TOutput& output) {
     output.Error(options.arguments[0] + ": " + XmlErrorText(parsed.code));
     return kExitFileOrUsage;
   }
+  // A preview writes nothing: no report, no backup.
+  if (options.dryRun && (!options.report.empty() || options.backupDir != ".")) {
+    output.Error("apply --dry-run writes nothing: no --report, no --backup-dir");
+    return kExitFileOrUsage;
+  }
   // So is a report kavo-cli may not write to: before any cradle is touched.
   TReport report(output);
   std::string reportError;
@@ -277,8 +312,8 @@ int RunApply(const TOptions& options, TOutput& output) {
     return kExitFileOrUsage;
   }
   std::error_code error;
-  fs::create_directories(options.backupDir, error);
-  if (!fs::is_directory(options.backupDir, error)) {
+  if (!options.dryRun) fs::create_directories(options.backupDir, error);
+  if (!options.dryRun && !fs::is_directory(options.backupDir, error)) {
     output.Error("the backup folder " + options.backupDir + " cannot be created");
     return kExitFileOrUsage;
   }
@@ -343,7 +378,9 @@ const TCommandRow kApplyCommand = {
             "--port: one loop per cradle, all at once. Backups are\n"
             "named by the full serial number and never replaced; an\n"
             "existing report is added to only when it has the same\n"
-            "columns",
+            "columns. --dry-run: per handset the settings that would\n"
+            "change (read -> template) and the write commands; no\n"
+            "backup, no report, nothing written",
     .run = RunApply,
 };
 

@@ -199,11 +199,18 @@ bool ParseOptions(const std::vector<std::string>& words, TOptions& o, std::strin
     error = name + " takes one --port";
     return false;
   }
-  // A command's own option is refused with any other command.
+  // A command's own option is refused with any other command (an option two commands
+  // share is the chosen one's when it has it).
+  const auto ownOption = [&](const char* optionName) {
+    for (const TOptionRow& option : o.command->options) {
+      if (std::strcmp(option.name, optionName) == 0) return true;
+    }
+    return false;
+  };
   for (const TCommandRow* command : Commands()) {
     if (command == o.command) continue;
     for (const TOptionRow& option : command->options) {
-      if (option.given(o)) {
+      if (option.given(o) && !ownOption(option.name)) {
         error = std::string(option.name) + " is an option of " + command->name;
         return false;
       }
