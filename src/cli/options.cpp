@@ -211,7 +211,14 @@ bool ParseOptions(const std::vector<std::string>& words, TOptions& o, std::strin
     if (command == o.command) continue;
     for (const TOptionRow& option : command->options) {
       if (option.given(o) && !ownOption(option.name)) {
-        error = std::string(option.name) + " is an option of " + command->name;
+        // Named with every command that has it: "--dry-run is an option of write, apply".
+        std::string owners;
+        for (const TCommandRow* owner : Commands()) {
+          for (const TOptionRow& same : owner->options) {
+            if (std::strcmp(same.name, option.name) == 0) owners += (owners.empty() ? "" : ", ") + std::string(owner->name);
+          }
+        }
+        error = std::string(option.name) + " is an option of " + owners;
         return false;
       }
     }

@@ -19,7 +19,9 @@
 #include <fstream>
 #include <functional>
 #include <iomanip>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +31,7 @@
 #include "app/form_main.h"
 #include "app/simulated_handset.h"
 #include "cli/cli.h"
+#include "config/config_elements.h"
 #include "integration/real_time_ticks.h"
 #include "integration/sim_state.h"
 #include "serial/pty_pair.h"
@@ -195,6 +198,138 @@ TEST_F(Cli, WriteOfTheHandsetsOwnFileWritesAndVerifies) {
   EXPECT_TRUE(Has(write.Out(), "written and verified")) << write.Out();
   EXPECT_EQ(State("h").at("register_2B").substr(0, 4), "004D");
   EXPECT_EQ(write.Err(), "") << "--quiet: no progress";
+}
+
+// The value attributes of a configuration file, by element.
+std::map<std::string, std::string> FileValues(const std::string& text) {
+  std::map<std::string, std::string> values;
+  std::size_t at = 0;
+  while ((at = text.find('<', at)) != std::string::npos) {
+    const std::size_t end = text.find('>', at);
+    if (end == std::string::npos) break;
+    const std::string tag = text.substr(at + 1, end - at - 1);
+    at = end;
+    const std::size_t space = tag.find(' ');
+    const std::size_t value = tag.find("value=\"");
+    if (space == std::string::npos || value == std::string::npos) continue;
+    const std::size_t close = tag.find('"', value + 7);
+    values[tag.substr(0, space)] = tag.substr(value + 7, close - value - 7);
+  }
+  return values;
+}
+
+std::string TrimSpaces(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The lines of a result that are indented by exactly `indent` spaces.
+std::vector<std::string> Indented(const std::string& text, std::size_t indent) {
+  std::vector<std::string> lines;
+  for (const std::string& line : Lines(text)) {
+    if (line.size() > indent && line.find_first_not_of(' ') == indent) lines.push_back(line.substr(indent));
+  }
+  return lines;
+}
+
+// The write commands a log shows sent, as the handset receives them ("c 66 2b 004d 0014"):
+// the commands 66, 69, 6e, 79, 101, 127 and 253 with a value.
+std::vector<std::string> WritesInLog(const std::string& log) {
+  std::vector<std::string> writes;
+  for (const std::string& line : Lines(log)) {
+    const std::size_t sent = line.find(">: {'");
+    if (sent == std::string::npos) continue;
+    const std::string command = line.substr(sent + 5, line.rfind('\'') - sent - 5);
+    std::istringstream words(command);
+    std::string c, number, first;
+    words >> c >> number >> first;
+    static const std::set<std::string> kWrites = {"66", "69", "6e", "79", "101", "127", "253"};
+    if (kWrites.count(number) && !first.empty()) writes.push_back(command);
+  }
+  return writes;
+}
+
+// write --dry-run, apply --dry-run and diff read the handset and write nothing to it (its
+// state file stays byte for byte); they list exactly the settings the file changes, as
+// the handset's own saved file and the file tell them apart, the PIN masked; the
+// commands the dry run lists are the ones the real write then sends, in order; diff
+// exits 1 while the handset differs and 0 once it holds the file.
+TEST_F(Cli, DryRunsAndDiffShowWhatAWriteWouldDoAndWriteNothing) {
+  const TSimulatedHandset& handset = StartHandset("h");
+  const fs::path stateFile = dir_.Path() / "h.state";
+  const auto runOn = [&](const TSimulatedHandset& on, std::vector<std::string> words, int expected) {
+    words.insert(words.end(), {"--port", on.Port(), "--quiet"});
+    CliProcess cli(words, dir_.Path());
+    EXPECT_EQ(cli.Wait(), expected) << words[0] << "\n" << cli.Out() << cli.Err();
+    return cli.Out();
+  };
+  const auto run = [&](std::vector<std::string> words, int expected) {
+    return runOn(handset, std::move(words), expected);
+  };
+  run({"read", "--out", "own.xml"}, 0);
+  const std::string before = ReadFile(stateFile);
+  ASSERT_FALSE(before.empty());
+
+  // What the file changes, from the two files: of the settings write all writes (write),
+  // or of the template's (apply).
+  const auto held = FileValues(ReadFile(Path("own.xml")));
+  const auto wanted = FileValues(ReadFile(kTemplate));
+  const auto changes = [&](const std::vector<std::string>& names) {
+    std::vector<std::string> lines;
+    for (const std::string& name : names) {
+      const std::string was = TrimSpaces(held.count(name) ? held.at(name) : "(none)");
+      const std::string now = TrimSpaces(wanted.count(name) ? wanted.at(name) : "(none)");
+      if (was == now) continue;
+      lines.push_back(IsSecretElement(name) ? name + ": '" + std::string(was.size(), '*') + "' -> '" +
+                                                  std::string(now.size(), '*') + "'"
+                                            : name + ": '" + was + "' -> '" + now + "'");
+    }
+    return lines;
+  };
+  const std::vector<std::string> expected = changes(WrittenElementNames(false));
+  ASSERT_GE(expected.size(), 3u) << "the template changes several settings";
+
+  const std::string dryWrite = run({"write", kTemplate, "--dry-run", "--log", "dry.log"}, 0);
+  EXPECT_EQ(ReadFile(stateFile), before) << "a dry run writes nothing";
+  EXPECT_TRUE(Has(dryWrite, "dry run, nothing written: " + std::to_string(expected.size()) +
+                                " setting(s) would change")) << dryWrite;
+  EXPECT_EQ(Indented(dryWrite, 2).size(), expected.size() + 1) << dryWrite;
+  std::vector<std::string> listed = Indented(dryWrite, 2);
+  listed.pop_back();  // the line that counts the commands
+  EXPECT_EQ(listed, expected) << dryWrite;
+  EXPECT_FALSE(Has(dryWrite, wanted.at("pin"))) << "the PIN is masked";
+  const std::vector<std::string> commands = Indented(dryWrite, 4);
+  ASSERT_FALSE(commands.empty()) << dryWrite;
+  const std::string dryLog = ReadFile(Path("dry.log"));
+  EXPECT_TRUE(WritesInLog(dryLog).empty()) << "the dry run's log shows no write as sent";
+  EXPECT_TRUE(Has(dryLog, "'c 4'")) << "it says goodbye";
+
+  const std::string differs = run({"diff", kTemplate}, cli::kExitDifference);
+  EXPECT_EQ(Indented(differs, 2), expected) << differs;
+  EXPECT_TRUE(Indented(differs, 4).empty()) << "diff lists no commands";
+  EXPECT_TRUE(Has(run({"diff", "own.xml"}, 0), "holds the file"));
+  EXPECT_EQ(ReadFile(stateFile), before);
+
+  // The real write sends exactly the commands the dry run listed.
+  run({"write", kTemplate, "--log", "real.log"}, 0);
+  EXPECT_NE(ReadFile(stateFile), before);
+  EXPECT_EQ(WritesInLog(ReadFile(Path("real.log"))), commands);
+  EXPECT_TRUE(Has(run({"diff", kTemplate}, 0), "holds the file"));
+
+  // apply --dry-run on a second handset in the same factory state: the template's
+  // changes, no backup, nothing written; then a real apply sends its commands.
+  const TSimulatedHandset& other = StartHandset("g");
+  const std::string otherBefore = ReadFile(dir_.Path() / "g.state");
+  const std::string dryApply = runOn(other, {"apply", kTemplate, "--dry-run"}, 0);
+  EXPECT_EQ(ReadFile(dir_.Path() / "g.state"), otherBefore);
+  EXPECT_FALSE(fs::exists(dir_.Path() / "config_031620123456.xml")) << "no backup";
+  listed = Indented(dryApply, 2);
+  ASSERT_FALSE(listed.empty()) << dryApply;
+  listed.pop_back();
+  EXPECT_EQ(listed, changes(TemplateElementNames(false))) << dryApply;
+  const std::vector<std::string> applyCommands = Indented(dryApply, 4);
+  runOn(other, {"apply", kTemplate, "--backup-dir", "b", "--log", "apply.log"}, 0);
+  EXPECT_EQ(WritesInLog(ReadFile(Path("apply.log"))), applyCommands);
 }
 
 // The places where `digits` stand as a field of their own (not inside a longer number),
