@@ -83,6 +83,7 @@ const char* SessionPhaseName(TSessionPhase phase) {
     case TSessionPhase::Command: return "command";
     case TSessionPhase::WaitingForRemoval: return "waiting for the next handset";
     case TSessionPhase::Disconnecting: return "disconnecting";
+    case TSessionPhase::WaitingForHandset: return "waiting for a handset";
   }
   return "?";
 }
@@ -108,14 +109,18 @@ TProgrammingSession::TProgrammingSession(const TSessionSettings& settings)
   start.dataFolders = settings.dataFolders;
   start.simulatorProgram = settings.simulatorProgram;
   form_ = std::make_unique<TFormMain>(nullptr, start);
-  form_->Trace().OnTrace = [this](const std::string& text) {
-    if (OnTrace) OnTrace(text);
-  };
+  form_->Trace().OnTrace = [this](const std::string& text) { Traced(text); };
   // The mode is chosen before the window is shown: its port search looks for the
   // cradle of the mode in force.
   if (settings.mode == TConnectionMode::Normal) form_->Image2->Click();
   form_->UserShow();
   StartTimeLimit();
+}
+
+void TProgrammingSession::Traced(const std::string& text) {
+  // A received byte is traced as "<ms>[<tick>]<(0x72):...".
+  if (text.find("]<(") != std::string::npos) heard_ = true;
+  if (OnTrace) OnTrace(text);
 }
 
 void TProgrammingSession::StartTimeLimit() {
@@ -173,6 +178,10 @@ void TProgrammingSession::Tick(TSessionPhase phase) {
     form_->TimerTick->OnTimer(form_->TimerTick);
     ++ticks_;
   }
+  // Each wake-up starts listening afresh for a handset.
+  const TLinkState link = form_->State().LinkState;
+  if (link == TLinkState::Waking && lastLink_ != TLinkState::Waking) heard_ = false;
+  lastLink_ = link;
   if (!OnProgress) return;
   const TDialogueRun& run = form_->Run();
   TSessionProgress progress;
@@ -188,6 +197,9 @@ TSessionPhase TProgrammingSession::ShownPhase(TSessionPhase phase) const {
   TSessionPhase shown = phase;
   if (link == TLinkState::Waking) shown = TSessionPhase::Waking;
   if (link == TLinkState::Identifying) shown = TSessionPhase::Identifying;
+  if ((link == TLinkState::Waking || link == TLinkState::Identifying) && !heard_) {
+    shown = TSessionPhase::WaitingForHandset;
+  }
   const bool connecting = phase == TSessionPhase::Waking || phase == TSessionPhase::Identifying;
   const TRunPhase running = form_->Run().Phase();
   if (Connected() && (running == TRunPhase::ReadAll || connecting)) shown = TSessionPhase::Reading;
@@ -437,9 +449,7 @@ TSessionResult TProgrammingSession::RehearseWritePending(
   }
   link.ClosePort();
   link.StartWorker = realWorker;
-  f.Trace().OnTrace = [this](const std::string& text) {
-    if (OnTrace) OnTrace(text);
-  };
+  f.Trace().OnTrace = [this](const std::string& text) { Traced(text); };
   // The sent lines of the trace: "<ms>[<tick>]>: {...}".
   std::size_t start = 0;
   while (start < rehearsed.size()) {

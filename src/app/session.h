@@ -43,6 +43,9 @@ enum class TSessionPhase {
   Command,
   WaitingForRemoval,
   Disconnecting,
+  /// Waking or identifying, and nothing heard from the cradle since the wake-up began:
+  /// no handset in it (yet).
+  WaitingForHandset,
 };
 
 const char* SessionPhaseName(TSessionPhase phase);
@@ -222,6 +225,11 @@ private:
   long ticks_ = 0;
   /// Run before each tick while a write is rehearsed: plays the handset's side.
   std::function<void()> beforeTick_;
+  /// The trace text of the dialogue: to OnTrace, and whether the cradle said anything.
+  void Traced(const std::string& text);
+  /// A byte came from the cradle since the link last began waking.
+  bool heard_ = false;
+  TLinkState lastLink_ = TLinkState::Disconnected;
   std::chrono::steady_clock::time_point nextTick_;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
   TSessionPhase endedPhase_ = TSessionPhase::SearchingPort;  ///< of the last stopped or timed-out wait

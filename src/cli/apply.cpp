@@ -23,6 +23,8 @@ namespace cli {
 
 namespace {
 
+// The time of a row: ISO 8601 date and time ("2026-12-18 03:26:54", local time), which
+// spreadsheets read as a date and time.
 std::string Now() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -77,6 +79,21 @@ std::string ReserveBackup(const std::string& folder, const std::string& proposed
   return "";
 }
 
+// Why a handset was lost, as its row says it after "LOST: ".
+std::string LostReason(const std::string& message) {
+  const std::string lost = "the handset was lost: ";
+  return message.rfind(lost, 0) == 0 ? message.substr(lost.size()) : message;
+}
+
+// The serial number as a report field: a spreadsheet reads a field of digits as a
+// number and drops its leading zeros, so the digits go in as the text formula
+// ="031620123456", which LibreOffice Calc, gnumeric and Excel show as the text
+// 031620123456. Anything else stays as it is.
+std::string SerialField(const std::string& serial) {
+  if (serial.empty() || serial.find_first_not_of("0123456789") != std::string::npos) return serial;
+  return "=\"" + serial + "\"";
+}
+
 struct TRow {
   std::string port, serial, check, firmware, time, seconds, result, differences, backup;
 };
@@ -119,7 +136,8 @@ public:
     std::lock_guard<std::mutex> lock(mutex_);
     if (fd_ < 0) return;
     std::string line;
-    for (const std::string* field : {&r.port, &r.serial, &r.check, &r.firmware, &r.time,
+    const std::string serial = SerialField(r.serial);
+    for (const std::string* field : {&r.port, &serial, &r.check, &r.firmware, &r.time,
                                      &r.seconds, &r.result, &r.differences}) {
       line += CsvField(*field) + ',';
     }
@@ -140,6 +158,10 @@ private:
 struct TLoopOutcome {
   int programmed = 0;
   int differing = 0;
+  int done = 0;      ///< handsets with a result line
+  int ok = 0;
+  int lost = 0;      ///< left the cradle, stopped answering, or out of time, under way
+  double seconds = 0;  ///< the time of the handsets done, together
   bool interrupted = false;  ///< a handset begun was stopped before it was done
   TSessionResult last = TSessionResult::Ok;  ///< how the loop ended
 };
@@ -216,6 +238,8 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
                        ? "INTERRUPTED: " + session.Message() + "; not verified"
                    : result == TSessionResult::NoHandset && session.PastTimeLimit()
                        ? "TIME LIMIT: " + session.Message() + "; not verified"
+                   : result == TSessionResult::NoHandset
+                       ? "LOST: " + LostReason(session.Message()) + "; not verified"
                        : std::string(SessionResultName(result)) + ": " + session.Message();
       if (result == TSessionResult::Ok || result == TSessionResult::VerifyDifference) {
         notes = WriteNotes(templateFile, session);
@@ -235,6 +259,10 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
       ++outcome.programmed;
       if (result == TSessionResult::VerifyDifference) ++outcome.differing;
     }
+    ++outcome.done;
+    outcome.seconds += seconds;
+    if (result == TSessionResult::Ok) ++outcome.ok;
+    if (result == TSessionResult::NoHandset) ++outcome.lost;
     outcome.last = result;
     if (result == TSessionResult::Interrupted) outcome.interrupted = true;
     if (result == TSessionResult::FileError || result == TSessionResult::Interrupted) break;
@@ -264,9 +292,35 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
   if (result != TSessionResult::Ok && outcome.last == TSessionResult::Ok) outcome.last = result;
   if (result != TSessionResult::Ok && result != TSessionResult::Interrupted &&
       outcome.programmed == 0) {
-    output.Error(label() + ": " + session.Message());
+    output.Error(FailureText(session, result));
   }
   return outcome;
+}
+
+// The end of a run: "3 handset(s) done: 2 OK, 1 differing, 0 lost, 0 failed; 6.1 s
+// per handset, 9.4 s in all".
+std::string SummaryLine(const std::vector<TLoopOutcome>& outcomes,
+                        std::chrono::steady_clock::time_point started) {
+  TLoopOutcome all;
+  for (const TLoopOutcome& o : outcomes) {
+    all.done += o.done;
+    all.ok += o.ok;
+    all.differing += o.differing;
+    all.lost += o.lost;
+    all.seconds += o.seconds;
+  }
+  const double total =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  char times[96];
+  if (all.done > 0) {
+    std::snprintf(times, sizeof times, "; %.1f s per handset, %.1f s in all", all.seconds / all.done, total);
+  } else {
+    std::snprintf(times, sizeof times, "; %.1f s in all", total);
+  }
+  const int failed = all.done - all.ok - all.differing - all.lost;
+  return "apply: " + std::to_string(all.done) + " handset(s) done: " + std::to_string(all.ok) + " OK, " +
+         std::to_string(all.differing) + " differing, " + std::to_string(all.lost) + " lost, " +
+         std::to_string(failed) + " failed" + times;
 }
 
 const TOptionRow kApplyOptions[] = {
@@ -321,6 +375,8 @@ int RunApply(const TOptions& options, TOutput& output) {
   std::vector<std::string> ports = options.ports;
   if (ports.empty()) ports.push_back("");
   std::vector<TLoopOutcome> outcomes(ports.size());
+  output.SetPorts(ports);
+  const auto started = std::chrono::steady_clock::now();
   if (ports.size() == 1) {
     outcomes[0] = RunLoop(options, ports[0], output, report);
   } else {
@@ -337,6 +393,8 @@ int RunApply(const TOptions& options, TOutput& output) {
     }
     for (std::thread& loop : loops) loop.join();
   }
+  output.EndProgress();
+  if (!options.dryRun) output.Summary(SummaryLine(outcomes, started));
 
   // The worst outcome decides. With --repeat, Ctrl-C is the normal end.
   int code = kExitOk;

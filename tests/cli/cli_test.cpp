@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -809,7 +811,7 @@ TEST_F(Cli, ControlCharactersFromTheHandsetAreShownEscaped) {
   const std::vector<std::string> rows = Lines(report);
   ASSERT_EQ(rows.size(), 2u) << report;
   // The field holds a comma and a quote: quoted, the quote doubled.
-  EXPECT_EQ(rows[1].rfind("\"" + dir_.Path().string() + "/cradle\\x07\\x1b[1m,\"\"x\",031620123456,", 0), 0u)
+  EXPECT_EQ(rows[1].rfind("\"" + dir_.Path().string() + "/cradle\\x07\\x1b[1m,\"\"x\",\"=\"\"031620123456\"\"\",", 0), 0u)
       << rows[1];
   for (const char* log : {"send.log", "apply.log", "read.log"}) logs += ReadFile(Path(log));
   EXPECT_TRUE(Has(ReadFile(Path("send.log")), "r 0 " + escaped)) << "the answer, escaped";
@@ -1099,5 +1101,149 @@ const PermissionCase kPermissionCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Cases, CliPorts, ::testing::ValuesIn(kPermissionCases),
                          [](const auto& info) { return std::string(info.param.title); });
+
+
+// ---- Messages, progress and the report as a technician sees them. ----
+
+// A port that is there but may not be opened: read and write give the reason and the fix
+// that `ports` gives for it, word for word.
+TEST_F(Cli, ReadAndWriteOnAPortThatCannotBeOpenedGiveThePortsFix) {
+  const std::string port = "/sys/kernel/notes";  // there, and not to be written, by anyone
+  const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) ::close(fd);
+  ASSERT_LT(fd, 0) << port << " opens here: no port that cannot be opened to try";
+  std::ostringstream listOut, listErr;
+  EXPECT_EQ(cli::RunCli({"ports", "--port", port}, listOut, listErr, false), cli::kExitPortError);
+  std::string fix;
+  for (const std::string& line : Lines(listOut.str())) {
+    const std::string head = port + "  cannot be opened: ";
+    if (line.rfind(head, 0) == 0) fix = line.substr(head.size());
+  }
+  ASSERT_GT(fix.size(), 20u) << listOut.str();
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"read", "--port", port, "--quiet"},
+        std::vector<std::string>{"write", kTemplate, "--port", port, "--quiet"},
+        std::vector<std::string>{"diff", kTemplate, "--port", port, "--quiet"}}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::RunCli(words, out, err, false), cli::kExitPortError) << words[0];
+    EXPECT_EQ(err.str(), "kavo-cli: " + port + ": cannot be opened: " + fix + "\n") << words[0];
+  }
+}
+
+// kavo-cli in a pseudo-terminal: what the technician's terminal receives until it ends.
+struct TTerminalRun {
+  int code = -1;
+  std::string screen;  // every byte written to the terminal
+};
+
+TTerminalRun RunInTerminal(const std::vector<std::string>& arguments, std::chrono::seconds limit) {
+  std::vector<std::string> words{kCli};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  TTerminalRun run;
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  if (pid < 0) return run;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  char buffer[4096];
+  for (;;) {
+    pollfd poll{master, POLLIN, 0};
+    if (::poll(&poll, 1, 100) > 0) {
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) break;  // EIO: the program ended, the terminal has no writer any more
+      run.screen.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (std::chrono::steady_clock::now() >= end) {
+      ::kill(pid, SIGKILL);
+      break;
+    }
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+// Three cradles on a terminal: one progress line per port, each rewritten in place (the
+// cursor goes back up over the three lines); the empty cradle says "waiting for a
+// handset", never "identifying"; the handset that leaves during its write gets a row
+// with the reason; the run ends with a summary of the handsets.
+TEST_F(Cli, ApplyOnSeveralCradlesShowsALineForEachOnATerminalAndASummary) {
+  const TSimulatedHandset& good = StartHandset("a");
+  const TSimulatedHandset& leaves = StartHandset("b", {"--leave-after", "32"});
+  const TSimulatedHandset& empty = StartHandset("c", {"--never-wake"});
+  const TTerminalRun run = RunInTerminal(
+      {"apply", kTemplate, "--port", good.Port(), "--port", leaves.Port(), "--port", empty.Port(),
+       "--backup-dir", Path("b"), "--timeout", "15"},
+      std::chrono::seconds(60));
+  EXPECT_EQ(run.code, cli::kExitNoHandset) << run.screen;
+  const std::string& screen = run.screen;
+  EXPECT_TRUE(Has(screen, "\033[3A")) << "the three lines are rewritten in place";
+  for (const TSimulatedHandset* handset : {&good, &leaves, &empty}) {
+    EXPECT_TRUE(Has(screen, "\r\033[K" + handset->Port() + ": ")) << handset->Port();
+  }
+  EXPECT_TRUE(Has(screen, "\r\033[K" + empty.Port() + ": waiting for a handset")) << screen;
+  EXPECT_FALSE(Has(screen, empty.Port() + ": identifying")) << "nothing answered there";
+  EXPECT_FALSE(Has(screen, empty.Port() + ": waking"));
+  EXPECT_TRUE(Has(screen, good.Port() + ": writing"));
+  EXPECT_TRUE(Has(screen, good.Port() + ": 031620123456 7 ")) << "its result line";
+  EXPECT_TRUE(Has(screen, " OK")) << screen;
+  EXPECT_TRUE(Has(screen, leaves.Port() + ": 031620123456 7 ")) << screen;
+  EXPECT_TRUE(Has(screen, "LOST: The handset has left programming mode.")) << screen;
+  EXPECT_TRUE(Has(screen, "apply: 2 handset(s) done: 1 OK, 0 differing, 1 lost, 0 failed; ")) << screen;
+  EXPECT_TRUE(Has(screen, " s per handset")) << screen;
+}
+
+// The report of a real apply read by a spreadsheet (gnumeric's ssconvert, as LibreOffice
+// Calc reads it): the serial number stays text with its leading zero, the time is a
+// date and time. The test command installs gnumeric; only KAVO_NO_SSCONVERT=1 lets a
+// machine without it pass over this check.
+TEST_F(Cli, TheReportOpensInASpreadsheetWithTheSerialAsTextAndTheTimeAsADate) {
+  const bool haveSsconvert = std::system("command -v ssconvert >/dev/null 2>&1") == 0;
+  if (!haveSsconvert) {
+    const char* skip = std::getenv("KAVO_NO_SSCONVERT");
+    if (skip != nullptr && std::string(skip) == "1") GTEST_SKIP() << "KAVO_NO_SSCONVERT=1";
+    FAIL() << "ssconvert is missing: install gnumeric (scripts/setup-deps.sh) or set KAVO_NO_SSCONVERT=1";
+  }
+  const TSimulatedHandset& handset = StartHandset("h");
+  CliProcess apply({"apply", kTemplate, "--port", handset.Port(), "--backup-dir", "b", "--report",
+                    "report.csv", "--quiet"},
+                   dir_.Path());
+  ASSERT_EQ(apply.Wait(), 0) << apply.Err();
+  // The sheet as gnumeric holds it (uncompressed XML): each cell with its value type,
+  // 60 text and 40 number (a date is a number with a date format).
+  const std::string command =
+      "LC_ALL=C.UTF-8 ssconvert -I Gnumeric_stf:stf_csvtab report.csv sheet.gnumeric >/dev/null 2>&1 && "
+      "gzip -dc < sheet.gnumeric > sheet.xml";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(Path("report.csv"));
+  const std::string sheet = ReadFile(Path("sheet.xml"));
+  const auto cell = [&](int row, int column) {
+    const std::string head =
+        "<gnm:Cell Row=\"" + std::to_string(row) + "\" Col=\"" + std::to_string(column) + "\"";
+    const std::size_t at = sheet.find(head);
+    return at == std::string::npos ? std::string() : sheet.substr(at, sheet.find("</gnm:Cell>", at) - at);
+  };
+  EXPECT_TRUE(Has(cell(0, 1), ">serial_number")) << cell(0, 1);
+  // The serial number: text, or a formula giving it, shown with its leading zero.
+  const std::string serial = cell(1, 1);
+  EXPECT_TRUE(Has(serial, "031620123456")) << serial;
+  EXPECT_FALSE(Has(serial, "ValueType=\"40\"")) << "read as a number: " << serial;
+  EXPECT_TRUE(Has(cell(1, 4), "ValueType=\"40\"") && Has(cell(1, 4), "ValueFormat=\"yyyy-mm-dd"))
+      << "the time is not a date: " << cell(1, 4);
+  // And as the sheet shows it: the serial number with its zero, the time as a date.
+  ASSERT_EQ(std::system("LC_ALL=C.UTF-8 ssconvert -I Gnumeric_stf:stf_csvtab report.csv shown.csv "
+                        ">/dev/null 2>&1"),
+            0);
+  const std::vector<std::string> shown = Lines(ReadFile(Path("shown.csv")));
+  ASSERT_EQ(shown.size(), 2u) << ReadFile(Path("shown.csv"));
+  EXPECT_TRUE(Has(shown[1], ",031620123456,")) << shown[1];
+}
 
 }  // namespace
