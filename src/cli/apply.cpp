@@ -436,7 +436,9 @@ const TCommandRow kApplyCommand = {
             "--port: one loop per cradle, all at once. Backups are\n"
             "named by the full serial number and never replaced; an\n"
             "existing report is added to only when it has the same\n"
-            "columns. --dry-run: per handset the settings that would\n"
+            "columns. A summary of the handsets ends the run; with\n"
+            "several cradles a terminal shows a line for each.\n"
+            "--dry-run: per handset the settings that would\n"
             "change (read -> template) and the write commands; no\n"
             "backup, no report, nothing written",
     .run = RunApply,

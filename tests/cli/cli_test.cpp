@@ -332,6 +332,28 @@ TEST_F(Cli, DryRunsAndDiffShowWhatAWriteWouldDoAndWriteNothing) {
   const std::vector<std::string> applyCommands = Indented(dryApply, 4);
   runOn(other, {"apply", kTemplate, "--backup-dir", "b", "--log", "apply.log"}, 0);
   EXPECT_EQ(WritesInLog(ReadFile(Path("apply.log"))), applyCommands);
+
+  // The writes of the access code, the SARI (switched off) and the alarm number too.
+  std::string more = ReadFile(kTemplate);
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"<ac value=\"0000\"/>", "<ac value=\"9753\"/>"},
+           {"<cb_sari_off value=\"false\"/>", "<cb_sari_off value=\"true\"/>"},
+           {"<alarmnr value=\"4711\"/>", "<alarmnr value=\"4712\"/>"}}) {
+    ASSERT_TRUE(Has(more, from)) << from;
+    more.replace(more.find(from), from.size(), to);
+  }
+  dir_.Write("more.xml", more);
+  const TSimulatedHandset& third = StartHandset("m");
+  const std::string dryMore = runOn(third, {"write", "more.xml", "--dry-run"}, 0);
+  const std::vector<std::string> moreCommands = Indented(dryMore, 4);
+  for (const char* write : {"c 66 34 **** ****", "c 127 1 ", "c 69 "}) {
+    EXPECT_TRUE(std::any_of(moreCommands.begin(), moreCommands.end(),
+                            [&](const std::string& c) { return c.rfind(write, 0) == 0; }))
+        << write << "\n" << dryMore;
+  }
+  EXPECT_FALSE(Has(dryMore, "9753")) << "the access code is masked";
+  runOn(third, {"write", "more.xml", "--log", "more.log"}, cli::kExitDifference);  // the SARI reads back empty
+  EXPECT_EQ(WritesInLog(ReadFile(Path("more.log"))), moreCommands);
 }
 
 // The places where `digits` stand as a field of their own (not inside a longer number),
@@ -555,6 +577,9 @@ TEST_F(Cli, ApplyOnTwoPortsRunsBothLoopsAtOnce) {
   ASSERT_EQ(apply.Wait(), 0) << apply.Err();
   const std::vector<std::string> results = Lines(apply.Out());
   ASSERT_EQ(results.size(), 2u) << apply.Out();
+  // Not a terminal: plain lines, and the summary at the end.
+  EXPECT_FALSE(Has(apply.Err(), "\033")) << apply.Err();
+  EXPECT_TRUE(Has(apply.Err(), "\napply: 2 handset(s) done: 2 OK, 0 differing, 0 lost, 0 failed; ")) << apply.Err();
   // Each handset's run from the report: when it began (whole seconds) and how long it took.
   std::vector<std::pair<std::time_t, double>> runs;
   for (const TSimulatedHandset* handset : {&first, &second}) {
