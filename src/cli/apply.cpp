@@ -205,64 +205,53 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
         output.Result(row.port + ": " + row.serial + " " + row.check + " " +
                       SessionResultName(result) + ": " + session.Message());
       }
-      outcome.last = result;
-      if (result == TSessionResult::Interrupted) outcome.interrupted = true;
-      if (result == TSessionResult::FileError || result == TSessionResult::Interrupted) break;
-      if (!options.repeat) break;
-      if (result == TSessionResult::NoHandset && session.PastTimeLimit()) break;
-      session.StopTimeLimit();
-      if (result != TSessionResult::NoHandset) result = session.WaitUntilHandsetLeaves();
-      if (result == TSessionResult::Ok || result == TSessionResult::NoHandset) {
-        result = session.WaitForNextHandset();
-        nextStopped = begunAndStopped(result);
-      }
-      continue;
-    }
-    std::string reserveError;
-    row.backup = ReserveBackup(options.backupDir, BackupName(session), reserveError);
-    std::vector<std::string> differences;
-    std::string notes;
-    result = row.backup.empty() ? TSessionResult::FileError : session.Save(row.backup);
-    if (result != TSessionResult::Ok) {
-      // No handset is programmed without its backup; the name taken for it goes again.
-      if (!row.backup.empty()) ::unlink(row.backup.c_str());
-      row.backup.clear();
-      row.result = "backup failed: " + (reserveError.empty() ? session.Message() : reserveError);
-    } else if ((result = session.ApplyTemplate(templateFile)) != TSessionResult::Ok) {
-      row.result = "template failed: " + session.Message();
     } else {
-      result = session.WriteAndVerify(elements, differences);
-      row.result = result == TSessionResult::Ok                 ? "OK"
-                   : result == TSessionResult::VerifyDifference ? "DIFFERS"
-                   : result == TSessionResult::Interrupted
-                       ? "INTERRUPTED: " + session.Message() + "; not verified"
-                   : result == TSessionResult::NoHandset && session.PastTimeLimit()
-                       ? "TIME LIMIT: " + session.Message() + "; not verified"
-                   : result == TSessionResult::NoHandset
-                       ? "LOST: " + LostReason(session.Message()) + "; not verified"
-                       : std::string(SessionResultName(result)) + ": " + session.Message();
-      if (result == TSessionResult::Ok || result == TSessionResult::VerifyDifference) {
-        notes = WriteNotes(templateFile, session);
+      std::string reserveError;
+      row.backup = ReserveBackup(options.backupDir, BackupName(session), reserveError);
+      std::vector<std::string> differences;
+      std::string notes;
+      result = row.backup.empty() ? TSessionResult::FileError : session.Save(row.backup);
+      if (result != TSessionResult::Ok) {
+        // No handset is programmed without its backup; the name taken for it goes again.
+        if (!row.backup.empty()) ::unlink(row.backup.c_str());
+        row.backup.clear();
+        row.result = "backup failed: " + (reserveError.empty() ? session.Message() : reserveError);
+      } else if ((result = session.ApplyTemplate(templateFile)) != TSessionResult::Ok) {
+        row.result = "template failed: " + session.Message();
+      } else {
+        result = session.WriteAndVerify(elements, differences);
+        row.result = result == TSessionResult::Ok                 ? "OK"
+                     : result == TSessionResult::VerifyDifference ? "DIFFERS"
+                     : result == TSessionResult::Interrupted
+                         ? "INTERRUPTED: " + session.Message() + "; not verified"
+                     : result == TSessionResult::NoHandset && session.PastTimeLimit()
+                         ? "TIME LIMIT: " + session.Message() + "; not verified"
+                     : result == TSessionResult::NoHandset
+                         ? "LOST: " + LostReason(session.Message()) + "; not verified"
+                         : std::string(SessionResultName(result)) + ": " + session.Message();
+        if (result == TSessionResult::Ok || result == TSessionResult::VerifyDifference) {
+          notes = WriteNotes(templateFile, session);
+        }
       }
+      row.differences = Joined(differences);
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      char text[32];
+      std::snprintf(text, sizeof text, "%.1f", seconds);
+      row.seconds = text;
+      report.Add(row);
+      output.Result(row.port + ": " + row.serial + " " + row.check + " " + row.time + " " +
+                    row.seconds + " s " + row.result +
+                    (differences.empty() ? "" : ": " + row.differences) + notes);
+      if (result == TSessionResult::Ok || result == TSessionResult::VerifyDifference) {
+        ++outcome.programmed;
+        if (result == TSessionResult::VerifyDifference) ++outcome.differing;
+      }
+      ++outcome.done;
+      outcome.seconds += seconds;
+      if (result == TSessionResult::Ok) ++outcome.ok;
+      if (result == TSessionResult::NoHandset) ++outcome.lost;
     }
-    row.differences = Joined(differences);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", seconds);
-    row.seconds = text;
-    report.Add(row);
-    output.Result(row.port + ": " + row.serial + " " + row.check + " " + row.time + " " +
-                  row.seconds + " s " + row.result +
-                  (differences.empty() ? "" : ": " + row.differences) + notes);
-    if (result == TSessionResult::Ok || result == TSessionResult::VerifyDifference) {
-      ++outcome.programmed;
-      if (result == TSessionResult::VerifyDifference) ++outcome.differing;
-    }
-    ++outcome.done;
-    outcome.seconds += seconds;
-    if (result == TSessionResult::Ok) ++outcome.ok;
-    if (result == TSessionResult::NoHandset) ++outcome.lost;
     outcome.last = result;
     if (result == TSessionResult::Interrupted) outcome.interrupted = true;
     if (result == TSessionResult::FileError || result == TSessionResult::Interrupted) break;
