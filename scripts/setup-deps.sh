@@ -19,6 +19,7 @@ packages=(
   xdg-utils                           # opening the help page in the browser
   dpkg-dev                            # the Debian package (cpack, dpkg-shlibdeps)
   lintian desktop-file-utils appstream udev man-db   # checks of the package
+  gnumeric                            # ssconvert: the apply report read as a spreadsheet
 )
 # scripts/setup-deps.sh guide: also a headless browser, for pictures of the guide's
 # pages (scripts/guide-pages.sh).

@@ -5,6 +5,8 @@
 #include "config/config_elements.h"
 #include "config/config_files.h"
 #include "dialogue/optional_registers.h"
+#include "serial/my_api.h"
+#include "values/vartype.h"
 #include "xml/xml_access.h"
 
 namespace {
@@ -65,6 +67,7 @@ const char* SessionPhaseName(TSessionPhase phase) {
     case TSessionPhase::Command: return "command";
     case TSessionPhase::WaitingForRemoval: return "waiting for the next handset";
     case TSessionPhase::Disconnecting: return "disconnecting";
+    case TSessionPhase::WaitingForHandset: return "waiting for a handset";
   }
   return "?";
 }
@@ -90,14 +93,18 @@ TProgrammingSession::TProgrammingSession(const TSessionSettings& settings)
   start.dataFolders = settings.dataFolders;
   start.simulatorProgram = settings.simulatorProgram;
   form_ = std::make_unique<TFormMain>(nullptr, start);
-  form_->Trace().OnTrace = [this](const std::string& text) {
-    if (OnTrace) OnTrace(text);
-  };
+  form_->Trace().OnTrace = [this](const std::string& text) { Traced(text); };
   // The mode is chosen before the window is shown: its port search looks for the
   // cradle of the mode in force.
   if (settings.mode == TConnectionMode::Normal) form_->Image2->Click();
   form_->UserShow();
   StartTimeLimit();
+}
+
+void TProgrammingSession::Traced(const std::string& text) {
+  // A received byte is traced as "<ms>[<tick>]<(0x72):...".
+  if (text.find("]<(") != std::string::npos) heard_ = true;
+  if (OnTrace) OnTrace(text);
 }
 
 void TProgrammingSession::StartTimeLimit() {
@@ -150,10 +157,15 @@ void TProgrammingSession::Tick(TSessionPhase phase) {
   if (nextTick_ < now - kTickPeriod) nextTick_ = now + kTickPeriod;  // fell behind: no burst
   std::this_thread::sleep_until(nextTick_);
   nextTick_ += kTickPeriod;
+  if (beforeTick_) beforeTick_();
   if (form_->TimerTick->Enabled() && form_->TimerTick->OnTimer) {
     form_->TimerTick->OnTimer(form_->TimerTick);
     ++ticks_;
   }
+  // Each wake-up starts listening afresh for a handset.
+  const TLinkState link = form_->State().LinkState;
+  if (link == TLinkState::Waking && lastLink_ != TLinkState::Waking) heard_ = false;
+  lastLink_ = link;
   if (!OnProgress) return;
   const TDialogueRun& run = form_->Run();
   TSessionProgress progress;
@@ -169,6 +181,9 @@ TSessionPhase TProgrammingSession::ShownPhase(TSessionPhase phase) const {
   TSessionPhase shown = phase;
   if (link == TLinkState::Waking) shown = TSessionPhase::Waking;
   if (link == TLinkState::Identifying) shown = TSessionPhase::Identifying;
+  if ((link == TLinkState::Waking || link == TLinkState::Identifying) && !heard_) {
+    shown = TSessionPhase::WaitingForHandset;
+  }
   const bool connecting = phase == TSessionPhase::Waking || phase == TSessionPhase::Identifying;
   const TRunPhase running = form_->Run().Phase();
   if (Connected() && (running == TRunPhase::ReadAll || connecting)) shown = TSessionPhase::Reading;
@@ -369,6 +384,79 @@ TSessionResult TProgrammingSession::WriteAndVerify(const std::vector<std::string
   if (differences.empty()) return TSessionResult::Ok;
   return Fail(TSessionResult::VerifyDifference,
               std::to_string(differences.size()) + " setting(s) differ");
+}
+
+std::vector<std::string> TProgrammingSession::ChangesSince(
+    const std::map<std::string, std::string>& before, const std::vector<std::string>& elements) {
+  const std::map<std::string, std::string> now = ElementValues(elements);
+  std::vector<std::string> changes;
+  for (const std::string& name : elements) {
+    const auto held = before.find(name);
+    const std::string was = held == before.end() ? "(none)" : held->second;
+    if (Trimmed(was) == Trimmed(now.at(name))) continue;
+    if (form_->Run().Unsupported.count(OptionalRegisterOf(name))) {
+      changes.push_back(name + ": not supported by this handset");
+    } else {
+      changes.push_back(name + ": '" + ShownElementValue(name, Trimmed(was)) + "' -> '" +
+                        ShownElementValue(name, Trimmed(now.at(name))) + "'");
+    }
+  }
+  return changes;
+}
+
+TSessionResult TProgrammingSession::RehearseWritePending(
+    const std::function<std::string(const std::string&)>& answer, std::vector<std::string>& commands) {
+  message_.clear();
+  commands.clear();
+  if (!Idle()) return Fail(TSessionResult::UsageError, "no handset is connected and idle");
+  TFormMain& f = *form_;
+  TLink& link = f.Link();
+  // The port is set aside: the link runs on its mailbox alone, the session plays the
+  // handset's side there. What the trace says meanwhile is kept from the log, but the
+  // commands are taken from it, as a real write's log shows them.
+  const auto realWorker = link.StartWorker;
+  link.ClosePort();
+  link.StartWorker = [](CMyLoader&, const std::string&) { return true; };
+  std::string rehearsed;
+  f.Trace().OnTrace = [&rehearsed](const std::string& text) { rehearsed += text; };
+  TSessionResult result = TSessionResult::PortError;
+  if (link.OpenPort()) {
+    beforeTick_ = [&] {
+      CMyApi* mailbox = link.Mailbox();
+      CVartype command;
+      std::uint32_t pacing = 0;
+      if (!mailbox || !mailbox->TakeCommand(command, pacing) || !command.Value()) return;
+      std::uint8_t buffer[512];
+      const std::size_t length = command.Value()->ToBytes(buffer, sizeof buffer);
+      std::string line(reinterpret_cast<const char*>(buffer), length);
+      while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+      for (const char c : answer(line)) mailbox->PushReceivedByte(static_cast<std::uint8_t>(c));
+    };
+    result = WritePending();
+    beforeTick_ = nullptr;
+  }
+  link.ClosePort();
+  link.StartWorker = realWorker;
+  f.Trace().OnTrace = [this](const std::string& text) { Traced(text); };
+  // The sent lines of the trace: "<ms>[<tick>]>: {...}".
+  std::size_t start = 0;
+  while (start < rehearsed.size()) {
+    std::size_t end = rehearsed.find('\n', start);
+    if (end == std::string::npos) end = rehearsed.size();
+    const std::string line = rehearsed.substr(start, end - start);
+    const std::size_t sent = line.find(">: {");
+    if (sent != std::string::npos) commands.push_back(line.substr(sent + 3));
+    start = end + 1;
+  }
+  if (OnTrace) {
+    OnTrace("dry run: write all rehearsed without the handset, " + std::to_string(commands.size()) +
+            " command(s) not sent\n");
+  }
+  // The port again, for the goodbye; the handset stays in its programming mode.
+  if (!link.OpenPort()) {
+    return Fail(TSessionResult::PortError, "the port could not be opened again: " + f.EditStatusBar->Text());
+  }
+  return result;
 }
 
 TSessionResult TProgrammingSession::Save(const std::string& path) {

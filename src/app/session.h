@@ -43,6 +43,9 @@ enum class TSessionPhase {
   Command,
   WaitingForRemoval,
   Disconnecting,
+  /// Waking or identifying, and nothing heard from the cradle since the wake-up began:
+  /// no handset in it (yet).
+  WaitingForHandset,
 };
 
 const char* SessionPhaseName(TSessionPhase phase);
@@ -130,6 +133,24 @@ public:
   /// that differ are listed as "name: wrote 'x', read 'y'".
   TSessionResult WriteAndVerify(const std::vector<std::string>& elements,
                                 std::vector<std::string>& differences);
+  /// The elements' values as the configuration document holds them now (as the
+  /// editors show them; "(none)" for an element the layout lacks).
+  std::map<std::string, std::string> ElementValues(const std::vector<std::string>& names);
+  /// What changed among `elements` since `before` (ElementValues of an earlier moment,
+  /// e.g. before a load): "name: 'held' -> 'new'", secrets masked as messages show
+  /// them; a changed setting in a register the handset does not support as
+  /// "name: not supported by this handset".
+  std::vector<std::string> ChangesSince(const std::map<std::string, std::string>& before,
+                                        const std::vector<std::string>& elements);
+  /// Write all, rehearsed: the write-all run goes through the dialogue exactly as
+  /// WritePending's does, but no command reaches the handset. The port is set aside
+  /// for the run; each command goes to `answer` instead (its line, without line end),
+  /// whose bytes are taken as the handset's answer; then the port is opened again for
+  /// the goodbye. `commands` gets the commands as the trace and the log show them
+  /// (brace notation, secrets masked), in order; the trace itself records the
+  /// rehearsal only as a note.
+  TSessionResult RehearseWritePending(const std::function<std::string(const std::string&)>& answer,
+                                      std::vector<std::string>& commands);
   /// The configuration files, as the File menu's commands without their dialogs.
   TSessionResult Save(const std::string& path);
   TSessionResult Load(const std::string& path);
@@ -196,13 +217,19 @@ private:
   TSessionResult Fail(TSessionResult result, const std::string& text);
   /// A run that waits for no answer and will not go on by itself (the dialogue's word).
   bool Stalled() const;
-  std::map<std::string, std::string> ElementValues(const std::vector<std::string>& names);
 
   TSessionSettings settings_;
   std::unique_ptr<TFormMain> form_;
   std::string message_;
   std::vector<std::string> replaced_;
   long ticks_ = 0;
+  /// Run before each tick while a write is rehearsed: plays the handset's side.
+  std::function<void()> beforeTick_;
+  /// The trace text of the dialogue: to OnTrace, and whether the cradle said anything.
+  void Traced(const std::string& text);
+  /// A byte came from the cradle since the link last began waking.
+  bool heard_ = false;
+  TLinkState lastLink_ = TLinkState::Disconnected;
   std::chrono::steady_clock::time_point nextTick_;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
   TSessionPhase endedPhase_ = TSessionPhase::SearchingPort;  ///< of the last stopped or timed-out wait

@@ -13,6 +13,7 @@
 
 #include "app/backup_file.h"
 #include "cli/cli.h"
+#include "cli/preview.h"
 #include "config/config_files.h"
 #include "text/escape.h"
 #include "xml/xml_access.h"
@@ -23,6 +24,8 @@ namespace cli {
 
 namespace {
 
+// The time of a row: ISO 8601 date and time ("2026-12-18 03:26:54", local time), which
+// spreadsheets read as a date and time.
 std::string Now() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -46,9 +49,35 @@ std::string BackupName(const TProgrammingSession& session) {
   return backup_file::Name(session.SerialText(), session.SerialNumber());
 }
 
+// Why a handset was lost, as its row says it after "LOST: ".
+std::string LostReason(const std::string& message) {
+  const std::string lost = "the handset was lost: ";
+  return message.rfind(lost, 0) == 0 ? message.substr(lost.size()) : message;
+}
+
+// The serial number as a report field: a spreadsheet reads a field of digits as a
+// number and drops its leading zeros, so the digits go in as the text formula
+// ="031620123456", which LibreOffice Calc, gnumeric and Excel show as the text
+// 031620123456. Anything else stays as it is.
+std::string SerialField(const std::string& serial) {
+  if (serial.empty() || serial.find_first_not_of("0123456789") != std::string::npos) return serial;
+  return "=\"" + serial + "\"";
+}
+
 struct TRow {
   std::string port, serial, check, firmware, time, seconds, result, differences, backup;
 };
+
+// A row begun for the handset the session identified, on the port of that label, now.
+TRow RowOf(const TProgrammingSession& session, const std::string& port) {
+  TRow row;
+  row.port = port;
+  row.serial = session.SerialText();
+  row.check = session.CheckCharacter();
+  row.firmware = session.Firmware();
+  row.time = Now();
+  return row;
+}
 
 const char* const kReportHeader =
     "port,serial_number,check_character,firmware,time,seconds,result,differences,backup_file";
@@ -77,7 +106,8 @@ public:
     std::lock_guard<std::mutex> lock(mutex_);
     if (fd_ < 0) return;
     std::string line;
-    for (const std::string* field : {&r.port, &r.serial, &r.check, &r.firmware, &r.time,
+    const std::string serial = SerialField(r.serial);
+    for (const std::string* field : {&r.port, &serial, &r.check, &r.firmware, &r.time,
                                      &r.seconds, &r.result, &r.differences}) {
       line += CsvField(*field) + ',';
     }
@@ -98,6 +128,10 @@ private:
 struct TLoopOutcome {
   int programmed = 0;
   int differing = 0;
+  int done = 0;      ///< handsets with a result line
+  int ok = 0;
+  int lost = 0;      ///< left the cradle, stopped answering, or out of time, under way
+  double seconds = 0;  ///< the time of the handsets done, together
   bool interrupted = false;  ///< a handset begun was stopped before it was done
   TSessionResult last = TSessionResult::Ok;  ///< how the loop ended
 };
@@ -126,50 +160,67 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
     // With --repeat the time limit is each handset's.
     if (options.repeat) session.StartTimeLimit();
     const auto start = std::chrono::steady_clock::now();
-    TRow row;
-    row.port = label();
-    row.serial = session.SerialText();
-    row.check = session.CheckCharacter();
-    row.firmware = session.Firmware();
-    row.time = Now();
-    std::string reserveError;
-    row.backup = backup_file::Reserve(options.backupDir, BackupName(session), reserveError);
-    std::vector<std::string> differences;
-    std::string notes;
-    result = row.backup.empty() ? TSessionResult::FileError : session.Save(row.backup);
-    if (result != TSessionResult::Ok) {
-      // No handset is programmed without its backup; the name taken for it goes again.
-      if (!row.backup.empty()) ::unlink(row.backup.c_str());
-      row.backup.clear();
-      row.result = "backup failed: " + (reserveError.empty() ? session.Message() : reserveError);
-    } else if ((result = session.ApplyTemplate(templateFile)) != TSessionResult::Ok) {
-      row.result = "template failed: " + session.Message();
-    } else {
-      result = session.WriteAndVerify(elements, differences);
-      row.result = result == TSessionResult::Ok                 ? "OK"
-                   : result == TSessionResult::VerifyDifference ? "DIFFERS"
-                   : result == TSessionResult::Interrupted
-                       ? "INTERRUPTED: " + session.Message() + "; not verified"
-                   : result == TSessionResult::NoHandset && session.PastTimeLimit()
-                       ? "TIME LIMIT: " + session.Message() + "; not verified"
-                       : std::string(SessionResultName(result)) + ": " + session.Message();
-      if (result == TSessionResult::Ok || result == TSessionResult::VerifyDifference) {
-        notes = WriteNotes(templateFile, session);
+    TRow row = RowOf(session, label());
+    if (options.dryRun) {
+      // A preview: no backup, no row, nothing written.
+      TPreview preview;
+      result = Preview(session, elements, [&] { return session.ApplyTemplate(templateFile); }, true,
+                       preview);
+      if (result == TSessionResult::Ok) {
+        ShowPreview(output,
+                    row.port + ": " + row.serial + " " + row.check + ": dry run, nothing written: " +
+                        std::to_string(preview.changes.size()) + " setting(s) would change",
+                    preview, true);
+      } else {
+        output.Result(row.port + ": " + row.serial + " " + row.check + " " +
+                      SessionResultName(result) + ": " + session.Message());
       }
-    }
-    row.differences = Joined(differences);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", seconds);
-    row.seconds = text;
-    report.Add(row);
-    output.Result(row.port + ": " + row.serial + " " + row.check + " " + row.time + " " +
-                  row.seconds + " s " + row.result +
-                  (differences.empty() ? "" : ": " + row.differences) + notes);
-    if (result == TSessionResult::Ok || result == TSessionResult::VerifyDifference) {
-      ++outcome.programmed;
-      if (result == TSessionResult::VerifyDifference) ++outcome.differing;
+    } else {
+      std::string reserveError;
+      row.backup = backup_file::Reserve(options.backupDir, BackupName(session), reserveError);
+      std::vector<std::string> differences;
+      std::string notes;
+      result = row.backup.empty() ? TSessionResult::FileError : session.Save(row.backup);
+      if (result != TSessionResult::Ok) {
+        // No handset is programmed without its backup; the name taken for it goes again.
+        if (!row.backup.empty()) ::unlink(row.backup.c_str());
+        row.backup.clear();
+        row.result = "backup failed: " + (reserveError.empty() ? session.Message() : reserveError);
+      } else if ((result = session.ApplyTemplate(templateFile)) != TSessionResult::Ok) {
+        row.result = "template failed: " + session.Message();
+      } else {
+        result = session.WriteAndVerify(elements, differences);
+        row.result = result == TSessionResult::Ok                 ? "OK"
+                     : result == TSessionResult::VerifyDifference ? "DIFFERS"
+                     : result == TSessionResult::Interrupted
+                         ? "INTERRUPTED: " + session.Message() + "; not verified"
+                     : result == TSessionResult::NoHandset && session.PastTimeLimit()
+                         ? "TIME LIMIT: " + session.Message() + "; not verified"
+                     : result == TSessionResult::NoHandset
+                         ? "LOST: " + LostReason(session.Message()) + "; not verified"
+                         : std::string(SessionResultName(result)) + ": " + session.Message();
+        if (result == TSessionResult::Ok || result == TSessionResult::VerifyDifference) {
+          notes = WriteNotes(templateFile, session);
+        }
+      }
+      row.differences = Joined(differences);
+      const double seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      char text[32];
+      std::snprintf(text, sizeof text, "%.1f", seconds);
+      row.seconds = text;
+      report.Add(row);
+      output.Result(row.port + ": " + row.serial + " " + row.check + " " + row.time + " " +
+                    row.seconds + " s " + row.result +
+                    (differences.empty() ? "" : ": " + row.differences) + notes);
+      if (result == TSessionResult::Ok || result == TSessionResult::VerifyDifference) {
+        ++outcome.programmed;
+        if (result == TSessionResult::VerifyDifference) ++outcome.differing;
+      }
+      ++outcome.done;
+      outcome.seconds += seconds;
+      if (result == TSessionResult::Ok) ++outcome.ok;
+      if (result == TSessionResult::NoHandset) ++outcome.lost;
     }
     outcome.last = result;
     if (result == TSessionResult::Interrupted) outcome.interrupted = true;
@@ -189,12 +240,7 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
   }
   if (nextStopped) {
     // Its row says that nothing was written to it.
-    TRow row;
-    row.port = label();
-    row.serial = session.SerialText();
-    row.check = session.CheckCharacter();
-    row.firmware = session.Firmware();
-    row.time = Now();
+    TRow row = RowOf(session, label());
     row.seconds = "0.0";
     row.result = "INTERRUPTED: " + session.Message() + "; nothing written";
     report.Add(row);
@@ -205,9 +251,35 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
   if (result != TSessionResult::Ok && outcome.last == TSessionResult::Ok) outcome.last = result;
   if (result != TSessionResult::Ok && result != TSessionResult::Interrupted &&
       outcome.programmed == 0) {
-    output.Error(label() + ": " + session.Message());
+    output.Error(FailureText(session, result));
   }
   return outcome;
+}
+
+// The end of a run: "3 handset(s) done: 2 OK, 1 differing, 0 lost, 0 failed; 6.1 s
+// per handset, 9.4 s in all".
+std::string SummaryLine(const std::vector<TLoopOutcome>& outcomes,
+                        std::chrono::steady_clock::time_point started) {
+  TLoopOutcome all;
+  for (const TLoopOutcome& o : outcomes) {
+    all.done += o.done;
+    all.ok += o.ok;
+    all.differing += o.differing;
+    all.lost += o.lost;
+    all.seconds += o.seconds;
+  }
+  const double total =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  char times[96];
+  if (all.done > 0) {
+    std::snprintf(times, sizeof times, "; %.1f s per handset, %.1f s in all", all.seconds / all.done, total);
+  } else {
+    std::snprintf(times, sizeof times, "; %.1f s in all", total);
+  }
+  const int failed = all.done - all.ok - all.differing - all.lost;
+  return "apply: " + std::to_string(all.done) + " handset(s) done: " + std::to_string(all.ok) + " OK, " +
+         std::to_string(all.differing) + " differing, " + std::to_string(all.lost) + " lost, " +
+         std::to_string(failed) + " failed" + times;
 }
 
 const TOptionRow kApplyOptions[] = {
@@ -229,6 +301,7 @@ const TOptionRow kApplyOptions[] = {
        return true;
      },
      [](const TOptions& o) { return !o.report.empty(); }},
+    {"--dry-run", nullptr, TOptionValue::None, nullptr, nullptr, SetDryRun, DryRunGiven},
 };
 
 int RunApply(const TOptions& options, TOutput& output) {
@@ -239,6 +312,11 @@ int RunApply(const TOptions& options, TOutput& output) {
     output.Error(options.arguments[0] + ": " + XmlErrorText(parsed.code));
     return kExitFileOrUsage;
   }
+  // A preview writes nothing: no report, no backup.
+  if (options.dryRun && (!options.report.empty() || options.backupDir != ".")) {
+    output.Error("apply --dry-run writes nothing: no --report, no --backup-dir");
+    return kExitFileOrUsage;
+  }
   // So is a report kavo-cli may not write to: before any cradle is touched.
   TReport report(output);
   std::string reportError;
@@ -247,8 +325,8 @@ int RunApply(const TOptions& options, TOutput& output) {
     return kExitFileOrUsage;
   }
   std::error_code error;
-  fs::create_directories(options.backupDir, error);
-  if (!fs::is_directory(options.backupDir, error)) {
+  if (!options.dryRun) fs::create_directories(options.backupDir, error);
+  if (!options.dryRun && !fs::is_directory(options.backupDir, error)) {
     output.Error("the backup folder " + options.backupDir + " cannot be created");
     return kExitFileOrUsage;
   }
@@ -256,6 +334,8 @@ int RunApply(const TOptions& options, TOutput& output) {
   std::vector<std::string> ports = options.ports;
   if (ports.empty()) ports.push_back("");
   std::vector<TLoopOutcome> outcomes(ports.size());
+  output.SetPorts(ports);
+  const auto started = std::chrono::steady_clock::now();
   if (ports.size() == 1) {
     outcomes[0] = RunLoop(options, ports[0], output, report);
   } else {
@@ -272,6 +352,8 @@ int RunApply(const TOptions& options, TOutput& output) {
     }
     for (std::thread& loop : loops) loop.join();
   }
+  output.EndProgress();
+  if (!options.dryRun) output.Summary(SummaryLine(outcomes, started));
 
   // The worst outcome decides. With --repeat, Ctrl-C is the normal end.
   int code = kExitOk;
@@ -313,7 +395,11 @@ const TCommandRow kApplyCommand = {
             "--port: one loop per cradle, all at once. Backups are\n"
             "named by the full serial number and never replaced; an\n"
             "existing report is added to only when it has the same\n"
-            "columns",
+            "columns. A summary of the handsets ends the run; with\n"
+            "several cradles a terminal shows a line for each.\n"
+            "--dry-run: per handset the settings that would\n"
+            "change (read -> template) and the write commands; no\n"
+            "backup, no report, nothing written",
     .run = RunApply,
 };
 

@@ -10,7 +10,7 @@ namespace cli {
 namespace {
 
 const TCommandRow* const kCommands[] = {
-    &kPortsCommand, &kReadCommand, &kWriteCommand, &kApplyCommand, &kSendCommand,
+    &kPortsCommand, &kReadCommand, &kWriteCommand, &kDiffCommand, &kApplyCommand, &kSendCommand,
 };
 
 // One entry of --help: the label, its text in a column beside it (under it when the
@@ -55,7 +55,8 @@ std::string HelpText() {
          "\n"
          "Exit codes:\n"
          "  0    success\n"
-         "  1    verification: the handset holds other values than were written\n"
+         "  1    verification: the handset holds other values than were written;\n"
+         "       diff: the handset differs from the file\n"
          "  2    no handset answered, it left the cradle, no answer, or the time limit\n"
          "       (--timeout) ran out; the message names what was under way\n"
          "  3    port error: no cradle found, or its port cannot be opened\n"

@@ -1,6 +1,6 @@
 // kavo-cli: batch programming from the command line, on the same headless session
 // as the window's model. Each command is one row, defined in its own source file
-// (ports, read, write, apply, send): its name, its argument, its own options, its
+// (ports, read, write, diff, apply, send): its name, its argument, its own options, its
 // help and what runs it. One table of these rows feeds the parser, --help and the
 // manual page's check. What the commands share: options.h (the command line),
 // output.h (results, progress, log), session_wiring.h (sessions), exit_codes.h.
@@ -37,6 +37,7 @@ struct TCommandRow {
 extern const TCommandRow kPortsCommand;
 extern const TCommandRow kReadCommand;
 extern const TCommandRow kWriteCommand;
+extern const TCommandRow kDiffCommand;
 extern const TCommandRow kApplyCommand;
 extern const TCommandRow kSendCommand;
 

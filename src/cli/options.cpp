@@ -199,12 +199,26 @@ bool ParseOptions(const std::vector<std::string>& words, TOptions& o, std::strin
     error = name + " takes one --port";
     return false;
   }
-  // A command's own option is refused with any other command.
+  // A command's own option is refused with any other command (an option two commands
+  // share is the chosen one's when it has it).
+  const auto ownOption = [&](const char* optionName) {
+    for (const TOptionRow& option : o.command->options) {
+      if (std::strcmp(option.name, optionName) == 0) return true;
+    }
+    return false;
+  };
   for (const TCommandRow* command : Commands()) {
     if (command == o.command) continue;
     for (const TOptionRow& option : command->options) {
-      if (option.given(o)) {
-        error = std::string(option.name) + " is an option of " + command->name;
+      if (option.given(o) && !ownOption(option.name)) {
+        // Named with every command that has it: "--dry-run is an option of write, apply".
+        std::string owners;
+        for (const TCommandRow* owner : Commands()) {
+          for (const TOptionRow& same : owner->options) {
+            if (std::strcmp(same.name, option.name) == 0) owners += (owners.empty() ? "" : ", ") + std::string(owner->name);
+          }
+        }
+        error = std::string(option.name) + " is an option of " + owners;
         return false;
       }
     }

@@ -27,6 +27,7 @@ struct TOptions {
   bool quiet = false;
   std::string out;                       ///< read: --out FILE
   bool force = false;                    ///< write: --force
+  bool dryRun = false;                   ///< write, apply: --dry-run
   bool repeat = false;                   ///< apply: --repeat
   std::string backupDir = ".";           ///< apply: --backup-dir D
   std::string report;                    ///< apply: --report FILE.csv

@@ -154,38 +154,85 @@ TOutput::~TOutput() {
 }
 
 void TOutput::ClearProgressLine() {
+  if (blockDrawn_ > 0) {
+    // Up to the block's first line, and everything below it erased.
+    err_ << "\033[" << blockDrawn_ << "A\r\033[J" << std::flush;
+    blockDrawn_ = 0;
+  }
   if (!progressShown_) return;
   err_ << "\r\033[K" << std::flush;
   progressShown_ = false;
+}
+
+void TOutput::DrawBlock() {
+  if (blockDrawn_ > 0) err_ << "\033[" << blockDrawn_ << "A";
+  for (const auto& [port, line] : block_) err_ << "\r\033[K" << line << '\n';
+  err_ << std::flush;
+  blockDrawn_ = block_.size();
+}
+
+void TOutput::SetPorts(const std::vector<std::string>& ports) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  block_.clear();
+  if (!terminal_ || quiet_ || ports.size() < 2) return;
+  for (const std::string& port : ports) block_.emplace_back(port, EscapeControls(port) + ": starting");
+}
+
+void TOutput::EndProgress() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  ClearProgressLine();
+  block_.clear();
+}
+
+void TOutput::Summary(const std::string& line) {
+  if (quiet_) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  ClearProgressLine();
+  err_ << EscapeControls(line) << '\n' << std::flush;
+  if (!block_.empty()) DrawBlock();
+}
+
+std::string TOutput::ProgressLine(const std::string& port, const TSessionProgress& progress) {
+  static const char kSpinner[] = {'|', '/', '-', '\\'};
+  std::string line = EscapeControls(port) + ": " + EscapeControls(SessionPhaseName(progress.phase));
+  if (progress.phase == TSessionPhase::Reading && progress.readAllStep > 0) {
+    line += " step " + std::to_string(progress.readAllStep);
+  } else if (progress.phase == TSessionPhase::Writing && progress.writeAllBudget > 0) {
+    line += ", " + std::to_string(progress.writeAllBudget) + " writes left at most";
+  } else {
+    line += std::string(" ") + kSpinner[spinner_++ % 4];
+  }
+  return line;
 }
 
 void TOutput::Result(const std::string& line) {
   std::lock_guard<std::mutex> lock(mutex_);
   ClearProgressLine();
   out_ << EscapeControls(line) << '\n' << std::flush;
+  if (!block_.empty()) DrawBlock();
 }
 
 void TOutput::Error(const std::string& line) {
   std::lock_guard<std::mutex> lock(mutex_);
   ClearProgressLine();
   err_ << "kavo-cli: " << EscapeControls(line) << '\n' << std::flush;
+  if (!block_.empty()) DrawBlock();
 }
 
 void TOutput::Progress(const std::string& port, const TSessionProgress& progress) {
   if (quiet_) return;
   std::lock_guard<std::mutex> lock(mutex_);
   const std::string phase = EscapeControls(SessionPhaseName(progress.phase));
-  if (terminal_) {
-    static const char kSpinner[] = {'|', '/', '-', '\\'};
-    std::string line = EscapeControls(port) + ": " + phase;
-    if (progress.phase == TSessionPhase::Reading && progress.readAllStep > 0) {
-      line += " step " + std::to_string(progress.readAllStep);
-    } else if (progress.phase == TSessionPhase::Writing && progress.writeAllBudget > 0) {
-      line += ", " + std::to_string(progress.writeAllBudget) + " writes left at most";
-    } else {
-      line += std::string(" ") + kSpinner[spinner_++ % 4];
+  if (terminal_ && !block_.empty()) {
+    // Several ports: the port's own line, in place.
+    for (auto& [known, line] : block_) {
+      if (known == port) line = ProgressLine(port, progress);
     }
-    err_ << "\r\033[K" << line << std::flush;
+    DrawBlock();
+    return;
+  }
+  if (terminal_) {
+    err_ << "\r\033[K" << ProgressLine(port, progress) << std::flush;
     progressShown_ = true;
     return;
   }

@@ -49,8 +49,16 @@ public:
   /// A message on standard error (also when quiet).
   void Error(const std::string& line);
   /// Progress of the session on `port`: on a terminal one line kept up to date with
-  /// a spinner; otherwise a plain line whenever the phase changes. Nothing when quiet.
+  /// a spinner, and with several ports (SetPorts) one such line per port, each
+  /// updated in place; otherwise a plain line whenever the phase changes. Nothing when
+  /// quiet.
   void Progress(const std::string& port, const TSessionProgress& progress);
+  /// The ports whose sessions run at once, in the order their progress lines stand.
+  void SetPorts(const std::vector<std::string>& ports);
+  /// Takes the progress display off the terminal (before a summary).
+  void EndProgress();
+  /// A closing line on standard error (the summary of a run); nothing when quiet.
+  void Summary(const std::string& line);
   /// Opens the log file by the rules of OpenOwnFile; false with `error` set when it
   /// is refused or cannot be created.
   bool OpenLog(const std::string& path, std::string& error);
@@ -66,6 +74,9 @@ public:
 
 private:
   void ClearProgressLine();  // under mutex_
+  void DrawBlock();          // under mutex_: the progress lines of several ports
+  /// The progress line of a port on a terminal.
+  std::string ProgressLine(const std::string& port, const TSessionProgress& progress);
 
   std::mutex mutex_;
   std::ostream& out_;
@@ -75,6 +86,9 @@ private:
   bool progressShown_ = false;
   int spinner_ = 0;
   std::vector<std::pair<std::string, std::string>> lastPhase_;  ///< port, phase text
+  /// Several ports on a terminal: each port's progress line, in order.
+  std::vector<std::pair<std::string, std::string>> block_;
+  std::size_t blockDrawn_ = 0;  ///< lines of the block now on the terminal
   int log_ = -1;
   std::string logPath_;
   std::string fileFailure_;

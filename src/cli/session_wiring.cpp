@@ -1,7 +1,11 @@
 // kavo-cli's sessions: settings, wiring to the output and the stop flag, connection.
 #include "cli/session_wiring.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "app/program.h"
@@ -9,6 +13,8 @@
 #include "cli/exit_codes.h"
 #include "config/config_elements.h"
 #include "config/config_files.h"
+#include "serial/platform/port_access.h"
+#include "serial/platform/port_path.h"
 #include "xml/xml_access.h"
 
 namespace cli {
@@ -55,8 +61,29 @@ std::string PortLabel(const TProgrammingSession& session) {
   return port.empty() ? "cradle" : port;
 }
 
+std::string PortFix(const std::string& port) {
+  const std::string path = MakePortDevicePath(port);
+  const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return "";
+  }
+  const int error = errno;
+  // A missing port keeps the window's own words (in the language chosen).
+  if (error == ENOENT || error == ENODEV || error == ENXIO) return "";
+  return PortOpenAdvice(path, error);
+}
+
+std::string FailureText(const TProgrammingSession& session, TSessionResult result) {
+  if (result == TSessionResult::PortError && !session.Port().empty()) {
+    const std::string fix = PortFix(session.Port());
+    if (!fix.empty()) return PortLabel(session) + ": cannot be opened: " + fix;
+  }
+  return PortLabel(session) + ": " + session.Message();
+}
+
 int Failed(const TProgrammingSession& session, TOutput& output, TSessionResult result) {
-  output.Error(PortLabel(session) + ": " + session.Message());
+  output.Error(FailureText(session, result));
   return ExitCodeOf(result);
 }
 

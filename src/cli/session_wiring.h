@@ -24,6 +24,12 @@ void Attach(TProgrammingSession& session, TOutput& output, const TOptions& optio
             const std::string& portLabel);
 /// The label of a session's port in messages: the port, or "cradle" before one is chosen.
 std::string PortLabel(const TProgrammingSession& session);
+/// Why a step did not end well: "<port>: <why>"; for a port that is there but cannot
+/// be opened the reason and the fix, as `kavo-cli ports` gives them.
+std::string FailureText(const TProgrammingSession& session, TSessionResult result);
+/// The reason and the fix for a port that is there but cannot be opened (busy, not
+/// allowed), as `kavo-cli ports` gives them; "" when it opens or is missing.
+std::string PortFix(const std::string& port);
 /// Reports a step that did not end well ("<port>: <why>") and gives its exit code.
 int Failed(const TProgrammingSession& session, TOutput& output, TSessionResult result);
 /// The one-cradle commands: a session on the first --port (or the cradle the window

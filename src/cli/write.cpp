@@ -1,6 +1,7 @@
 // kavo-cli write: load a full configuration, refuse it when it is another handset's
 // (unless forced), write all, read all again and verify.
 #include "cli/cli.h"
+#include "cli/preview.h"
 #include "config/config_files.h"
 #include "xml/xml_access.h"
 
@@ -15,6 +16,7 @@ const TOptionRow kWriteOptions[] = {
        return true;
      },
      [](const TOptions& o) { return o.force; }},
+    {"--dry-run", nullptr, TOptionValue::None, nullptr, nullptr, SetDryRun, DryRunGiven},
 };
 
 int RunWrite(const TOptions& options, TOutput& output) {
@@ -37,13 +39,29 @@ int RunWrite(const TOptions& options, TOutput& output) {
                    session.SerialText() + "; nothing written (--force writes it anyway)");
       return kExitFileOrUsage;
     }
+    const std::vector<std::string> elements = WrittenElementNames(options.layout == TLayoutChoice::Vyx);
+    if (options.dryRun) {
+      TPreview preview;
+      const TSessionResult result =
+          Preview(session, elements, [&] { return session.Load(file); }, true, preview);
+      if (result != TSessionResult::Ok) {
+        output.Error(label + ": " + session.Message());
+        return ExitCodeOf(result);
+      }
+      ShowPreview(output,
+                  label + ": " + session.SerialText() + " " + session.CheckCharacter() +
+                      ": dry run, nothing written: " + std::to_string(preview.changes.size()) +
+                      " setting(s) would change",
+                  preview, true);
+      return kExitOk;
+    }
     TSessionResult result = session.Load(file);
     if (result != TSessionResult::Ok) {
       output.Error(session.Message());
       return ExitCodeOf(result);
     }
     std::vector<std::string> differences;
-    result = session.WriteAndVerify(WrittenElementNames(options.layout == TLayoutChoice::Vyx), differences);
+    result = session.WriteAndVerify(elements, differences);
     // What the file holds but write all does not write is said, never counted verified;
     // so is every held value the write replaced.
     const std::string notes = WriteNotes(file, session);
@@ -70,7 +88,9 @@ const TCommandRow kWriteCommand = {
     .severalPorts = false,
     .options = kWriteOptions,
     .help = "load a full configuration and write it; refused when it\n"
-            "is of another handset unless forced; read back, verify",
+            "is of another handset unless forced; read back, verify.\n"
+            "--dry-run: read, show the settings that would change\n"
+            "(read -> file) and the write commands; write nothing",
     .run = RunWrite,
 };
 

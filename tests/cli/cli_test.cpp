@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,7 +21,9 @@
 #include <fstream>
 #include <functional>
 #include <iomanip>
+#include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +33,7 @@
 #include "app/form_main.h"
 #include "app/simulated_handset.h"
 #include "cli/cli.h"
+#include "config/config_elements.h"
 #include "integration/real_time_ticks.h"
 #include "integration/sim_state.h"
 #include "serial/pty_pair.h"
@@ -195,6 +200,160 @@ TEST_F(Cli, WriteOfTheHandsetsOwnFileWritesAndVerifies) {
   EXPECT_TRUE(Has(write.Out(), "written and verified")) << write.Out();
   EXPECT_EQ(State("h").at("register_2B").substr(0, 4), "004D");
   EXPECT_EQ(write.Err(), "") << "--quiet: no progress";
+}
+
+// The value attributes of a configuration file, by element.
+std::map<std::string, std::string> FileValues(const std::string& text) {
+  std::map<std::string, std::string> values;
+  std::size_t at = 0;
+  while ((at = text.find('<', at)) != std::string::npos) {
+    const std::size_t end = text.find('>', at);
+    if (end == std::string::npos) break;
+    const std::string tag = text.substr(at + 1, end - at - 1);
+    at = end;
+    const std::size_t space = tag.find(' ');
+    const std::size_t value = tag.find("value=\"");
+    if (space == std::string::npos || value == std::string::npos) continue;
+    const std::size_t close = tag.find('"', value + 7);
+    values[tag.substr(0, space)] = tag.substr(value + 7, close - value - 7);
+  }
+  return values;
+}
+
+std::string TrimSpaces(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The lines of a result that are indented by exactly `indent` spaces.
+std::vector<std::string> Indented(const std::string& text, std::size_t indent) {
+  std::vector<std::string> lines;
+  for (const std::string& line : Lines(text)) {
+    if (line.size() > indent && line.find_first_not_of(' ') == indent) lines.push_back(line.substr(indent));
+  }
+  return lines;
+}
+
+// The write commands a log shows sent, as the handset receives them ("c 66 2b 004d 0014"):
+// the commands 66, 69, 6e, 79, 101, 127 and 253 with a value.
+std::vector<std::string> WritesInLog(const std::string& log) {
+  std::vector<std::string> writes;
+  for (const std::string& line : Lines(log)) {
+    const std::size_t sent = line.find(">: {'");
+    if (sent == std::string::npos) continue;
+    const std::string command = line.substr(sent + 5, line.rfind('\'') - sent - 5);
+    std::istringstream words(command);
+    std::string c, number, first;
+    words >> c >> number >> first;
+    static const std::set<std::string> kWrites = {"66", "69", "6e", "79", "101", "127", "253"};
+    if (kWrites.count(number) && !first.empty()) writes.push_back(command);
+  }
+  return writes;
+}
+
+// write --dry-run, apply --dry-run and diff read the handset and write nothing to it (its
+// state file stays byte for byte); they list exactly the settings the file changes, as
+// the handset's own saved file and the file tell them apart, the PIN masked; the
+// commands the dry run lists are the ones the real write then sends, in order; diff
+// exits 1 while the handset differs and 0 once it holds the file.
+TEST_F(Cli, DryRunsAndDiffShowWhatAWriteWouldDoAndWriteNothing) {
+  const TSimulatedHandset& handset = StartHandset("h");
+  const fs::path stateFile = dir_.Path() / "h.state";
+  const auto runOn = [&](const TSimulatedHandset& on, std::vector<std::string> words, int expected) {
+    words.insert(words.end(), {"--port", on.Port(), "--quiet"});
+    CliProcess cli(words, dir_.Path());
+    EXPECT_EQ(cli.Wait(), expected) << words[0] << "\n" << cli.Out() << cli.Err();
+    return cli.Out();
+  };
+  const auto run = [&](std::vector<std::string> words, int expected) {
+    return runOn(handset, std::move(words), expected);
+  };
+  run({"read", "--out", "own.xml"}, 0);
+  const std::string before = ReadFile(stateFile);
+  ASSERT_FALSE(before.empty());
+
+  // What the file changes, from the two files: of the settings write all writes (write),
+  // or of the template's (apply).
+  const auto held = FileValues(ReadFile(Path("own.xml")));
+  const auto wanted = FileValues(ReadFile(kTemplate));
+  const auto changes = [&](const std::vector<std::string>& names) {
+    std::vector<std::string> lines;
+    for (const std::string& name : names) {
+      const std::string was = TrimSpaces(held.count(name) ? held.at(name) : "(none)");
+      const std::string now = TrimSpaces(wanted.count(name) ? wanted.at(name) : "(none)");
+      if (was == now) continue;
+      lines.push_back(IsSecretElement(name) ? name + ": '" + std::string(was.size(), '*') + "' -> '" +
+                                                  std::string(now.size(), '*') + "'"
+                                            : name + ": '" + was + "' -> '" + now + "'");
+    }
+    return lines;
+  };
+  const std::vector<std::string> expected = changes(WrittenElementNames(false));
+  ASSERT_GE(expected.size(), 3u) << "the template changes several settings";
+
+  const std::string dryWrite = run({"write", kTemplate, "--dry-run", "--log", "dry.log"}, 0);
+  EXPECT_EQ(ReadFile(stateFile), before) << "a dry run writes nothing";
+  EXPECT_TRUE(Has(dryWrite, "dry run, nothing written: " + std::to_string(expected.size()) +
+                                " setting(s) would change")) << dryWrite;
+  EXPECT_EQ(Indented(dryWrite, 2).size(), expected.size() + 1) << dryWrite;
+  std::vector<std::string> listed = Indented(dryWrite, 2);
+  listed.pop_back();  // the line that counts the commands
+  EXPECT_EQ(listed, expected) << dryWrite;
+  EXPECT_FALSE(Has(dryWrite, wanted.at("pin"))) << "the PIN is masked";
+  const std::vector<std::string> commands = Indented(dryWrite, 4);
+  ASSERT_FALSE(commands.empty()) << dryWrite;
+  const std::string dryLog = ReadFile(Path("dry.log"));
+  EXPECT_TRUE(WritesInLog(dryLog).empty()) << "the dry run's log shows no write as sent";
+  EXPECT_TRUE(Has(dryLog, "'c 4'")) << "it says goodbye";
+
+  const std::string differs = run({"diff", kTemplate}, cli::kExitDifference);
+  EXPECT_EQ(Indented(differs, 2), expected) << differs;
+  EXPECT_TRUE(Indented(differs, 4).empty()) << "diff lists no commands";
+  EXPECT_TRUE(Has(run({"diff", "own.xml"}, 0), "holds the file"));
+  EXPECT_EQ(ReadFile(stateFile), before);
+
+  // The real write sends exactly the commands the dry run listed.
+  run({"write", kTemplate, "--log", "real.log"}, 0);
+  EXPECT_NE(ReadFile(stateFile), before);
+  EXPECT_EQ(WritesInLog(ReadFile(Path("real.log"))), commands);
+  EXPECT_TRUE(Has(run({"diff", kTemplate}, 0), "holds the file"));
+
+  // apply --dry-run on a second handset in the same factory state: the template's
+  // changes, no backup, nothing written; then a real apply sends its commands.
+  const TSimulatedHandset& other = StartHandset("g");
+  const std::string otherBefore = ReadFile(dir_.Path() / "g.state");
+  const std::string dryApply = runOn(other, {"apply", kTemplate, "--dry-run"}, 0);
+  EXPECT_EQ(ReadFile(dir_.Path() / "g.state"), otherBefore);
+  EXPECT_FALSE(fs::exists(dir_.Path() / "config_031620123456.xml")) << "no backup";
+  listed = Indented(dryApply, 2);
+  ASSERT_FALSE(listed.empty()) << dryApply;
+  listed.pop_back();
+  EXPECT_EQ(listed, changes(TemplateElementNames(false))) << dryApply;
+  const std::vector<std::string> applyCommands = Indented(dryApply, 4);
+  runOn(other, {"apply", kTemplate, "--backup-dir", "b", "--log", "apply.log"}, 0);
+  EXPECT_EQ(WritesInLog(ReadFile(Path("apply.log"))), applyCommands);
+
+  // The writes of the access code, the SARI (switched off) and the alarm number too.
+  std::string more = ReadFile(kTemplate);
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"<ac value=\"0000\"/>", "<ac value=\"9753\"/>"},
+           {"<cb_sari_off value=\"false\"/>", "<cb_sari_off value=\"true\"/>"},
+           {"<alarmnr value=\"4711\"/>", "<alarmnr value=\"4712\"/>"}}) {
+    ASSERT_TRUE(Has(more, from)) << from;
+    more.replace(more.find(from), from.size(), to);
+  }
+  dir_.Write("more.xml", more);
+  const TSimulatedHandset& third = StartHandset("m");
+  const std::string dryMore = runOn(third, {"write", "more.xml", "--dry-run"}, 0);
+  const std::vector<std::string> moreCommands = Indented(dryMore, 4);
+  for (const char* write : {"c 66 34 **** ****", "c 127 1 ", "c 69 "}) {
+    EXPECT_TRUE(std::any_of(moreCommands.begin(), moreCommands.end(),
+                            [&](const std::string& c) { return c.rfind(write, 0) == 0; }))
+        << write << "\n" << dryMore;
+  }
+  EXPECT_FALSE(Has(dryMore, "9753")) << "the access code is masked";
+  runOn(third, {"write", "more.xml", "--log", "more.log"}, cli::kExitDifference);  // the SARI reads back empty
+  EXPECT_EQ(WritesInLog(ReadFile(Path("more.log"))), moreCommands);
 }
 
 // The places where `digits` stand as a field of their own (not inside a longer number),
@@ -418,6 +577,9 @@ TEST_F(Cli, ApplyOnTwoPortsRunsBothLoopsAtOnce) {
   ASSERT_EQ(apply.Wait(), 0) << apply.Err();
   const std::vector<std::string> results = Lines(apply.Out());
   ASSERT_EQ(results.size(), 2u) << apply.Out();
+  // Not a terminal: plain lines, and the summary at the end.
+  EXPECT_FALSE(Has(apply.Err(), "\033")) << apply.Err();
+  EXPECT_TRUE(Has(apply.Err(), "\napply: 2 handset(s) done: 2 OK, 0 differing, 0 lost, 0 failed; ")) << apply.Err();
   // Each handset's run from the report: when it began (whole seconds) and how long it took.
   std::vector<std::pair<std::time_t, double>> runs;
   for (const TSimulatedHandset* handset : {&first, &second}) {
@@ -674,7 +836,7 @@ TEST_F(Cli, ControlCharactersFromTheHandsetAreShownEscaped) {
   const std::vector<std::string> rows = Lines(report);
   ASSERT_EQ(rows.size(), 2u) << report;
   // The field holds a comma and a quote: quoted, the quote doubled.
-  EXPECT_EQ(rows[1].rfind("\"" + dir_.Path().string() + "/cradle\\x07\\x1b[1m,\"\"x\",031620123456,", 0), 0u)
+  EXPECT_EQ(rows[1].rfind("\"" + dir_.Path().string() + "/cradle\\x07\\x1b[1m,\"\"x\",\"=\"\"031620123456\"\"\",", 0), 0u)
       << rows[1];
   for (const char* log : {"send.log", "apply.log", "read.log"}) logs += ReadFile(Path(log));
   EXPECT_TRUE(Has(ReadFile(Path("send.log")), "r 0 " + escaped)) << "the answer, escaped";
@@ -964,5 +1126,149 @@ const PermissionCase kPermissionCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Cases, CliPorts, ::testing::ValuesIn(kPermissionCases),
                          [](const auto& info) { return std::string(info.param.title); });
+
+
+// ---- Messages, progress and the report as a technician sees them. ----
+
+// A port that is there but may not be opened: read and write give the reason and the fix
+// that `ports` gives for it, word for word.
+TEST_F(Cli, ReadAndWriteOnAPortThatCannotBeOpenedGiveThePortsFix) {
+  const std::string port = "/sys/kernel/notes";  // there, and not to be written, by anyone
+  const int fd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) ::close(fd);
+  ASSERT_LT(fd, 0) << port << " opens here: no port that cannot be opened to try";
+  std::ostringstream listOut, listErr;
+  EXPECT_EQ(cli::RunCli({"ports", "--port", port}, listOut, listErr, false), cli::kExitPortError);
+  std::string fix;
+  for (const std::string& line : Lines(listOut.str())) {
+    const std::string head = port + "  cannot be opened: ";
+    if (line.rfind(head, 0) == 0) fix = line.substr(head.size());
+  }
+  ASSERT_GT(fix.size(), 20u) << listOut.str();
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"read", "--port", port, "--quiet"},
+        std::vector<std::string>{"write", kTemplate, "--port", port, "--quiet"},
+        std::vector<std::string>{"diff", kTemplate, "--port", port, "--quiet"}}) {
+    std::ostringstream out, err;
+    EXPECT_EQ(cli::RunCli(words, out, err, false), cli::kExitPortError) << words[0];
+    EXPECT_EQ(err.str(), "kavo-cli: " + port + ": cannot be opened: " + fix + "\n") << words[0];
+  }
+}
+
+// kavo-cli in a pseudo-terminal: what the technician's terminal receives until it ends.
+struct TTerminalRun {
+  int code = -1;
+  std::string screen;  // every byte written to the terminal
+};
+
+TTerminalRun RunInTerminal(const std::vector<std::string>& arguments, std::chrono::seconds limit) {
+  std::vector<std::string> words{kCli};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  TTerminalRun run;
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+  if (pid == 0) {
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  if (pid < 0) return run;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  char buffer[4096];
+  for (;;) {
+    pollfd poll{master, POLLIN, 0};
+    if (::poll(&poll, 1, 100) > 0) {
+      const ssize_t n = ::read(master, buffer, sizeof buffer);
+      if (n <= 0) break;  // EIO: the program ended, the terminal has no writer any more
+      run.screen.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (std::chrono::steady_clock::now() >= end) {
+      ::kill(pid, SIGKILL);
+      break;
+    }
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ::close(master);
+  run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return run;
+}
+
+// Three cradles on a terminal: one progress line per port, each rewritten in place (the
+// cursor goes back up over the three lines); the empty cradle says "waiting for a
+// handset", never "identifying"; the handset that leaves during its write gets a row
+// with the reason; the run ends with a summary of the handsets.
+TEST_F(Cli, ApplyOnSeveralCradlesShowsALineForEachOnATerminalAndASummary) {
+  const TSimulatedHandset& good = StartHandset("a");
+  const TSimulatedHandset& leaves = StartHandset("b", {"--leave-after", "32"});
+  const TSimulatedHandset& empty = StartHandset("c", {"--never-wake"});
+  const TTerminalRun run = RunInTerminal(
+      {"apply", kTemplate, "--port", good.Port(), "--port", leaves.Port(), "--port", empty.Port(),
+       "--backup-dir", Path("b"), "--timeout", "15"},
+      std::chrono::seconds(60));
+  EXPECT_EQ(run.code, cli::kExitNoHandset) << run.screen;
+  const std::string& screen = run.screen;
+  EXPECT_TRUE(Has(screen, "\033[3A")) << "the three lines are rewritten in place";
+  for (const TSimulatedHandset* handset : {&good, &leaves, &empty}) {
+    EXPECT_TRUE(Has(screen, "\r\033[K" + handset->Port() + ": ")) << handset->Port();
+  }
+  EXPECT_TRUE(Has(screen, "\r\033[K" + empty.Port() + ": waiting for a handset")) << screen;
+  EXPECT_FALSE(Has(screen, empty.Port() + ": identifying")) << "nothing answered there";
+  EXPECT_FALSE(Has(screen, empty.Port() + ": waking"));
+  EXPECT_TRUE(Has(screen, good.Port() + ": writing"));
+  EXPECT_TRUE(Has(screen, good.Port() + ": 031620123456 7 ")) << "its result line";
+  EXPECT_TRUE(Has(screen, " OK")) << screen;
+  EXPECT_TRUE(Has(screen, leaves.Port() + ": 031620123456 7 ")) << screen;
+  EXPECT_TRUE(Has(screen, "LOST: The handset has left programming mode.")) << screen;
+  EXPECT_TRUE(Has(screen, "apply: 2 handset(s) done: 1 OK, 0 differing, 1 lost, 0 failed; ")) << screen;
+  EXPECT_TRUE(Has(screen, " s per handset")) << screen;
+}
+
+// The report of a real apply read by a spreadsheet (gnumeric's ssconvert, as LibreOffice
+// Calc reads it): the serial number stays text with its leading zero, the time is a
+// date and time. The test command installs gnumeric; only KAVO_NO_SSCONVERT=1 lets a
+// machine without it pass over this check.
+TEST_F(Cli, TheReportOpensInASpreadsheetWithTheSerialAsTextAndTheTimeAsADate) {
+  const bool haveSsconvert = std::system("command -v ssconvert >/dev/null 2>&1") == 0;
+  if (!haveSsconvert) {
+    const char* skip = std::getenv("KAVO_NO_SSCONVERT");
+    if (skip != nullptr && std::string(skip) == "1") GTEST_SKIP() << "KAVO_NO_SSCONVERT=1";
+    FAIL() << "ssconvert is missing: install gnumeric (scripts/setup-deps.sh) or set KAVO_NO_SSCONVERT=1";
+  }
+  const TSimulatedHandset& handset = StartHandset("h");
+  CliProcess apply({"apply", kTemplate, "--port", handset.Port(), "--backup-dir", "b", "--report",
+                    "report.csv", "--quiet"},
+                   dir_.Path());
+  ASSERT_EQ(apply.Wait(), 0) << apply.Err();
+  // The sheet as gnumeric holds it (uncompressed XML): each cell with its value type,
+  // 60 text and 40 number (a date is a number with a date format).
+  const std::string command =
+      "LC_ALL=C.UTF-8 ssconvert -I Gnumeric_stf:stf_csvtab report.csv sheet.gnumeric >/dev/null 2>&1 && "
+      "gzip -dc < sheet.gnumeric > sheet.xml";
+  ASSERT_EQ(std::system(command.c_str()), 0) << ReadFile(Path("report.csv"));
+  const std::string sheet = ReadFile(Path("sheet.xml"));
+  const auto cell = [&](int row, int column) {
+    const std::string head =
+        "<gnm:Cell Row=\"" + std::to_string(row) + "\" Col=\"" + std::to_string(column) + "\"";
+    const std::size_t at = sheet.find(head);
+    return at == std::string::npos ? std::string() : sheet.substr(at, sheet.find("</gnm:Cell>", at) - at);
+  };
+  EXPECT_TRUE(Has(cell(0, 1), ">serial_number")) << cell(0, 1);
+  // The serial number: text, or a formula giving it, shown with its leading zero.
+  const std::string serial = cell(1, 1);
+  EXPECT_TRUE(Has(serial, "031620123456")) << serial;
+  EXPECT_FALSE(Has(serial, "ValueType=\"40\"")) << "read as a number: " << serial;
+  EXPECT_TRUE(Has(cell(1, 4), "ValueType=\"40\"") && Has(cell(1, 4), "ValueFormat=\"yyyy-mm-dd"))
+      << "the time is not a date: " << cell(1, 4);
+  // And as the sheet shows it: the serial number with its zero, the time as a date.
+  ASSERT_EQ(std::system("LC_ALL=C.UTF-8 ssconvert -I Gnumeric_stf:stf_csvtab report.csv shown.csv "
+                        ">/dev/null 2>&1"),
+            0);
+  const std::vector<std::string> shown = Lines(ReadFile(Path("shown.csv")));
+  ASSERT_EQ(shown.size(), 2u) << ReadFile(Path("shown.csv"));
+  EXPECT_TRUE(Has(shown[1], ",031620123456,")) << shown[1];
+}
 
 }  // namespace

@@ -135,9 +135,12 @@ TEST(CliCommandTable, HelpHasAnEntryForEachRow) {
 }
 
 // A command's own options are told by its help, and refused with other commands; the
-// common options have their own help. No name is taken twice.
+// common options have their own help. No name is taken twice, but for an option that
+// several commands share (--dry-run), which means the same with each: the same setter
+// and the same test of whether it was given.
 TEST(CliCommandTable, RowsAreWhole) {
   std::set<std::string> names;
+  std::map<std::string, const cli::TOptionRow*> shared;
   for (const cli::TOptionRow& option : cli::CommonOptions()) {
     EXPECT_TRUE(names.insert(option.name).second) << option.name;
     EXPECT_NE(option.help, nullptr) << option.name;
@@ -148,18 +151,38 @@ TEST(CliCommandTable, RowsAreWhole) {
     EXPECT_EQ(cli::FindCommand(command->name), command);
     EXPECT_NE(command->run, nullptr) << command->name;
     EXPECT_EQ(command->argument == nullptr, command->argumentWhat == nullptr) << command->name;
+    std::set<std::string> own;
     for (const cli::TOptionRow& option : command->options) {
-      EXPECT_TRUE(names.insert(option.name).second) << option.name;
+      EXPECT_TRUE(own.insert(option.name).second) << command->name << " " << option.name;
+      const auto [seen, first] = shared.emplace(option.name, &option);
+      if (first) {
+        EXPECT_TRUE(names.insert(option.name).second) << option.name;
+      } else {
+        EXPECT_EQ(seen->second->set, option.set) << option.name;
+        EXPECT_EQ(seen->second->given, option.given) << option.name;
+        EXPECT_EQ(seen->second->value, option.value) << option.name;
+      }
       EXPECT_NE(option.given, nullptr) << option.name;
       EXPECT_EQ(option.help, nullptr) << option.name;
     }
   }
 }
 
-// A command's own option with any other command: refused, naming its command.
+// A command's own option with any other command: refused, naming the commands that
+// have it; with a command that shares it, taken.
 TEST(CliCommandTable, AnOwnOptionWithAnotherCommandIsRefused) {
+  const auto has = [](const cli::TCommandRow* command, const std::string& name) {
+    for (const cli::TOptionRow& option : command->options) {
+      if (option.name == name) return true;
+    }
+    return false;
+  };
   for (const cli::TCommandRow* owner : cli::Commands()) {
     for (const cli::TOptionRow& option : owner->options) {
+      std::string owners;
+      for (const cli::TCommandRow* command : cli::Commands()) {
+        if (has(command, option.name)) owners += (owners.empty() ? "" : ", ") + std::string(command->name);
+      }
       for (const cli::TCommandRow* other : cli::Commands()) {
         if (other == owner) continue;
         std::vector<std::string> words{other->name};
@@ -168,8 +191,13 @@ TEST(CliCommandTable, AnOwnOptionWithAnotherCommandIsRefused) {
         if (option.value == cli::TOptionValue::Word) words.push_back("v");
         cli::TOptions options;
         std::string error;
+        if (has(other, option.name)) {
+          EXPECT_TRUE(cli::ParseOptions(words, options, error)) << other->name << " " << error;
+          EXPECT_TRUE(option.given(options)) << other->name << " " << option.name;
+          continue;
+        }
         EXPECT_FALSE(cli::ParseOptions(words, options, error)) << other->name << " " << option.name;
-        EXPECT_EQ(error, std::string(option.name) + " is an option of " + owner->name);
+        EXPECT_EQ(error, std::string(option.name) + " is an option of " + owners);
       }
     }
   }
