@@ -363,17 +363,11 @@ TSessionResult TProgrammingSession::WriteAndVerify(const std::vector<std::string
   const std::map<std::string, std::string> read = ElementValues(elements);
   // A setting in a register the handset does not support is not held, whatever the
   // editors still show.
-  const auto unsupported = [this](const std::string& name) {
-    const TConfigElement* element = FindConfigElement(name);
-    if (element == nullptr) return false;
-    const TControl* control = ControlPointer(*form_, ControlOf(*element, form_->State().VyxLayout));
-    return form_->Run().Unsupported.count(optional_registers::RegisterOf(*form_, control)) > 0;
-  };
   for (const std::string& name : elements) {
-    if (unsupported(name)) differences.push_back(name + ": not supported by this handset");
+    if (Unsupported(name)) differences.push_back(name + ": not supported by this handset");
   }
   for (const std::string& name : elements) {
-    if (unsupported(name)) continue;
+    if (Unsupported(name)) continue;
     const std::string& wrote = written.at(name);
     const std::string& got = read.at(name);
     if (Trimmed(wrote) != Trimmed(got)) {
@@ -386,6 +380,13 @@ TSessionResult TProgrammingSession::WriteAndVerify(const std::vector<std::string
               std::to_string(differences.size()) + " setting(s) differ");
 }
 
+bool TProgrammingSession::Unsupported(const std::string& name) const {
+  const TConfigElement* element = FindConfigElement(name);
+  if (element == nullptr) return false;
+  const TControl* control = ControlPointer(*form_, ControlOf(*element, form_->State().VyxLayout));
+  return form_->Run().Unsupported.count(optional_registers::RegisterOf(*form_, control)) > 0;
+}
+
 std::vector<std::string> TProgrammingSession::ChangesSince(
     const std::map<std::string, std::string>& before, const std::vector<std::string>& elements) {
   const std::map<std::string, std::string> now = ElementValues(elements);
@@ -394,7 +395,7 @@ std::vector<std::string> TProgrammingSession::ChangesSince(
     const auto held = before.find(name);
     const std::string was = held == before.end() ? "(none)" : held->second;
     if (Trimmed(was) == Trimmed(now.at(name))) continue;
-    if (form_->Run().Unsupported.count(OptionalRegisterOf(name))) {
+    if (Unsupported(name)) {
       changes.push_back(name + ": not supported by this handset");
     } else {
       changes.push_back(name + ": '" + ShownElementValue(name, Trimmed(was)) + "' -> '" +

@@ -195,6 +195,9 @@ public:
   const TFormMain& Form() const { return *form_; }
 
 private:
+  /// The setting of that element lies in a register this handset answered "not
+  /// supported": it is not held, whatever the editors show.
+  bool Unsupported(const std::string& element) const;
   /// How a wait ended: its condition, its own limit, the time limit, a stop request.
   enum class TWait { Done, TimedOut, TimeLimit, Stopped };
   /// FileError naming the values the last load or template refused; Ok without any.
