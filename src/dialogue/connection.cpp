@@ -45,7 +45,8 @@ bool TConnection::SearchPorts(bool fromTimer) {
   int match = -1;
   for (const std::string& port : ports) {
     const int index = c_.ComboBoxComPort->AddItem(port);
-    if (port.find(driverWord) != std::string::npos) match = index;  // the last one wins
+    // The last one wins; only the device name counts, not the product text after it.
+    if (PortDeviceName(port).find(driverWord) != std::string::npos) match = index;
   }
   if (match < 0) {
     if (fromTimer) return false;
