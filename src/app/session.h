@@ -196,6 +196,10 @@ private:
   TSessionResult Fail(TSessionResult result, const std::string& text);
   /// A run that waits for no answer and will not go on by itself (the dialogue's word).
   bool Stalled() const;
+  /// The port went away after it had been open in this session (the cradle unplugged
+  /// or its USB adapter gone), as the connection last reported it.
+  bool Unplugged() const;
+  TSessionResult UnpluggedFailure();
   std::map<std::string, std::string> ElementValues(const std::vector<std::string>& names);
 
   TSessionSettings settings_;
@@ -203,6 +207,7 @@ private:
   std::string message_;
   std::vector<std::string> replaced_;
   long ticks_ = 0;
+  bool portWasOpen_ = false;  ///< the port was open at some tick of this session
   std::chrono::steady_clock::time_point nextTick_;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
   TSessionPhase endedPhase_ = TSessionPhase::SearchingPort;  ///< of the last stopped or timed-out wait

@@ -297,6 +297,7 @@ void TConnection::Reconnect() {
 }
 
 void TConnection::PortOpenFailed(const TPortOpenFailure& failure) {
+  lastPortFailure_ = failure;
   trace_.AppendTrace(trace_.Stamp() + ": ===== PORT failed: " + failure.path + ": " +
                      failure.osText + "\n");
   CloseLink();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ public:
   /// button up, and the status line says why and what to do, so the technician can
   /// mend it and press the button again.
   void PortOpenFailed(const TPortOpenFailure& failure);
+  /// The failure PortOpenFailed reported last (none before the first).
+  const std::optional<TPortOpenFailure>& LastPortFailure() const { return lastPortFailure_; }
+  /// Forgets it (the port is open again).
+  void ForgetPortFailure() { lastPortFailure_.reset(); }
 
   /// Lists the serial ports as "%s(%s)" texts; the machine's ports by default, a
   /// fixed list in tests.
@@ -77,6 +82,7 @@ private:
   IClock& clock_;
   /// The start button's click comes from Reconnect, not from the technician.
   bool reconnecting_ = false;
+  std::optional<TPortOpenFailure> lastPortFailure_;
 };
 
 // clang-format off
