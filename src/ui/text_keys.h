@@ -36,7 +36,8 @@
   X(labelRing3) X(labelRing4) X(labelNoFeatures) \
   X(labelFeatureUnknown) X(labelWrongDevice) X(labelTestStart) \
   X(labelTestEnd) X(labelFirmwareRejected) X(labelWaitAdvice) \
-  X(labelTimeoutClosed)
+  X(labelTimeoutClosed) \
+  X(labelPortTyped) X(labelPortTypedRefused) X(labelPortRemembered)
 
 namespace text_key {
 #define KAVO_TEXT_KEY_CONSTANT(Key) inline constexpr std::string_view Key = #Key;
