@@ -112,6 +112,7 @@ TEST_F(PortChoice, APortTypedByHandWhenNoneIsFound) {
     }
     EXPECT_TRUE(form->Run().PortChosen);
     EXPECT_TRUE(form->SpeedButtonStart->Enabled());
+    EXPECT_EQ(form->ComboBoxComPort->Font().Color, clWindowText);  // no longer the red "no cradle"
     // The typed ports stay in the list when it is searched again.
     form->ButtonCOMRefresh->Click();
     EXPECT_EQ(form->ComboBoxComPort->Items(), (std::vector<std::string>{node, gone}));
