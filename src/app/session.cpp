@@ -184,7 +184,8 @@ void TProgrammingSession::Tick(TSessionPhase phase) {
     ++ticks_;
   }
   // A port open after the tick is one whose earlier failure is over.
-  if (form_->Link().IsOpen()) {
+  const CDectDownload* engine = form_->Link().Engine();
+  if (engine != nullptr && engine->PortOpened()) {
     portWasOpen_ = true;
     form_->Connection().ForgetPortFailure();
   }
