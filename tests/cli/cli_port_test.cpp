@@ -13,12 +13,15 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/app_test_support.h"
 #include "app/program.h"
+#include "cli/cli.h"
+#include "serial/port_list.h"
 #include "serial/pty_pair.h"
 
 namespace fs = std::filesystem;
@@ -154,6 +157,23 @@ TEST(CliPort, MissingOrDamagedLanguageFileIsNamedWithEveryPathTried) {
     EXPECT_FALSE(Has(run.err, "languages.xml")) << run.err;
     EXPECT_TRUE(Has(run.err, "/dev/kavo-no-such-port")) << run.err;
   }
+}
+
+// kavo-cli ports prints the window's entries, names and all, and marks the cradle by
+// its device name.
+TEST(CliPort, PortsShowsTheEntriesOfThePortList) {
+  CPtyPair pty;
+  ASSERT_TRUE(pty.Ok());
+  ASSERT_TRUE(AddExtraSerialPort(pty.SlavePath(), "Silabser-sim"));
+  const std::vector<std::string> entries = EnumerateSerialPorts();
+  std::ostringstream out, err;
+  cli::RunCli({"ports"}, out, err, false, [](const char*) -> const char* { return nullptr; });
+  RemoveExtraSerialPort(pty.SlavePath());
+  const std::string text = out.str();
+  for (const std::string& entry : entries) {
+    EXPECT_TRUE(Has(text, "\n" + entry + "  ") || text.rfind(entry + "  ", 0) == 0) << entry << "\n" << text;
+  }
+  EXPECT_TRUE(Has(text, pty.SlavePath() + "(Silabser-sim)  [cradle]  can be opened")) << text;
 }
 
 }  // namespace
