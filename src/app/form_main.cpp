@@ -71,6 +71,11 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
     language_.OnLanguageChosen = [path = start.settingsFile](const std::string& code) {
       WriteUserSetting(path, kLanguageSetting, code);  // a failed write only forgets it
     };
+    // The port the technician chose, likewise; the port search selects it first.
+    connection_.RememberedPort = ReadUserSetting(start.settingsFile, kPortSetting);
+    connection_.OnPortChosen = [path = start.settingsFile](const std::string& port) {
+      WriteUserSetting(path, kPortSetting, port);
+    };
   }
   configFiles_.UseSettingsFile(start.settingsFile);
   debugOutput_ = start.debugOutput;

@@ -61,8 +61,9 @@ public:
     std::function<void(const std::string&)> debugOutput;
     /// The clock of the dialogue and its blocking waits; nullptr = the steady clock.
     IClock* clock = nullptr;
-    /// The per-user settings file in which the language chosen in the menu is
-    /// remembered for the next start; "" = nothing is remembered.
+    /// The per-user settings file in which the language chosen in the menu and the
+    /// port chosen by the technician are remembered for the next start; "" = nothing
+    /// is remembered.
     std::string settingsFile;
     /// The catalogue code of the desktop's language (ui/user_settings.h); "" = none
     /// of the six. Used when neither the command line nor the settings name one.

@@ -123,6 +123,19 @@ TSessionResult TProgrammingSession::StoppedFailure() {
               std::string("stopped while ") + SessionPhaseName(endedPhase_));
 }
 
+bool TProgrammingSession::Unplugged() const {
+  const std::optional<TPortOpenFailure>& failure = form_->Connection().LastPortFailure();
+  return portWasOpen_ && failure && failure->problem == TPortProblem::Missing;
+}
+
+TSessionResult TProgrammingSession::UnpluggedFailure() {
+  // Not "no handset answered": the port itself is gone, which needs the cradle
+  // plugged in again rather than a handset put in.
+  const std::optional<TPortOpenFailure>& failure = form_->Connection().LastPortFailure();
+  return Fail(TSessionResult::PortError,
+              "the cradle was unplugged (the port is gone: " + (failure ? failure->osText : "") + ")");
+}
+
 TSessionResult TProgrammingSession::TimeLimitFailure() {
   const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(settings_.timeLimit).count();
   return Fail(TSessionResult::NoHandset, "the time limit of " + std::to_string(seconds) +
@@ -166,6 +179,12 @@ void TProgrammingSession::Tick(TSessionPhase phase) {
   const TLinkState link = form_->State().LinkState;
   if (link == TLinkState::Waking && lastLink_ != TLinkState::Waking) heard_ = false;
   lastLink_ = link;
+  // A port open after the tick is one whose earlier failure is over.
+  const CDectDownload* engine = form_->Link().Engine();
+  if (engine != nullptr && engine->PortOpened()) {
+    portWasOpen_ = true;
+    form_->Connection().ForgetPortFailure();
+  }
   if (!OnProgress) return;
   const TDialogueRun& run = form_->Run();
   TSessionProgress progress;
@@ -270,6 +289,7 @@ TSessionResult TProgrammingSession::WaitIdentifiedAndRead(bool untilStopped) {
         return (Idle() && f.State().IdentifiedSerialNumber != 0) || Stalled();
       },
       untilStopped ? kForever : settings_.handsetTimeout, TSessionPhase::Waking);
+  if (portFailed && Unplugged()) return UnpluggedFailure();
   if (portFailed) return Fail(TSessionResult::PortError, f.EditStatusBar->Text());
   if (Stalled()) {
     return Fail(TSessionResult::NoHandset,
@@ -310,6 +330,7 @@ TSessionResult TProgrammingSession::RunToIdle(TSessionPhase phase) {
     return Fail(TSessionResult::NoHandset,
                 "the handset's answers could not be read: " + form_->EditStatusBar->Text());
   }
+  if (!Connected() && Unplugged()) return UnpluggedFailure();
   if (!Connected()) {
     return Fail(TSessionResult::NoHandset, "the handset was lost: " + form_->EditStatusBar->Text());
   }

@@ -220,6 +220,10 @@ private:
   TSessionResult Fail(TSessionResult result, const std::string& text);
   /// A run that waits for no answer and will not go on by itself (the dialogue's word).
   bool Stalled() const;
+  /// The port went away after it had been open in this session (the cradle unplugged
+  /// or its USB adapter gone), as the connection last reported it.
+  bool Unplugged() const;
+  TSessionResult UnpluggedFailure();
 
   TSessionSettings settings_;
   std::unique_ptr<TFormMain> form_;
@@ -233,6 +237,7 @@ private:
   /// A byte came from the cradle since the link last began waking.
   bool heard_ = false;
   TLinkState lastLink_ = TLinkState::Disconnected;
+  bool portWasOpen_ = false;  ///< the port was open at some tick of this session
   std::chrono::steady_clock::time_point nextTick_;
   std::optional<std::chrono::steady_clock::time_point> deadline_;
   TSessionPhase endedPhase_ = TSessionPhase::SearchingPort;  ///< of the last stopped or timed-out wait

@@ -9,7 +9,7 @@ enum TExitCode : int {
   kExitOk = 0,
   kExitDifference = 1,   ///< a verification, or diff, found settings that differ
   kExitNoHandset = 2,    ///< no handset answered, it left, or a time-out
-  kExitPortError = 3,    ///< no cradle, or its port cannot be opened
+  kExitPortError = 3,    ///< no cradle, its port cannot be opened, or it was unplugged
   kExitFileOrUsage = 4,  ///< a file cannot be read or written, or the command line is wrong
   kExitInterrupted = 130,
 };

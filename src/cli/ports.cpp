@@ -33,7 +33,9 @@ int RunPorts(const TOptions& options, TOutput& output) {
   const char* driverWord = normal ? "USBSER" : "Silabser";
   int cradle = -1;
   for (int i = 0; i < static_cast<int>(ports.size()); ++i) {
-    if (ports[static_cast<std::size_t>(i)].find(driverWord) != std::string::npos) cradle = i;
+    if (PortDeviceName(ports[static_cast<std::size_t>(i)]).find(driverWord) != std::string::npos) {
+      cradle = i;
+    }
   }
 
   int code = kExitOk;

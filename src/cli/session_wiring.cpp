@@ -106,6 +106,10 @@ void Attach(TProgrammingSession& session, TOutput& output, const TOptions& optio
     output.Log(portLabel.empty() ? PortLabel(session) : portLabel, text, markPort);
   };
   session.StopRequested = [] { return StopFlag().load(); };
+  // Without its language file the window's texts in the messages would be empty: say
+  // so, and where the file was looked for.
+  const std::string& note = session.Form().State().LanguageNote;
+  if (!note.empty()) output.Error(note);
 }
 
 std::string Joined(const std::vector<std::string>& items) {

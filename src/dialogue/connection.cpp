@@ -1,9 +1,13 @@
 #include "dialogue/connection.h"
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "dialogue/answer_text.h"
+#include "serial/platform/port_path.h"
 #include "serial/port_list.h"
 #include "ui/text_keys.h"
 #include "xml/xml_access.h"
@@ -38,36 +42,114 @@ TConnection::TConnection(TForm& form, TMainControls& controls, TProgramState& st
       link_(link),
       clock_(clock) {}
 
+namespace {
+
+// The port of a port list entry: the text before "(".
+std::string PortOf(const std::string& entry) { return entry.substr(0, entry.find('(')); }
+
+bool SamePort(const std::string& entry, const std::string& port) {
+  return !port.empty() && MakePortDevicePath(PortOf(entry)) == MakePortDevicePath(port);
+}
+
+int IndexOfPort(const std::vector<std::string>& entries, const std::string& port) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (SamePort(entries[i], port)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool DeviceNodeExists(const std::string& port) {
+  std::error_code error;
+  return std::filesystem::exists(MakePortDevicePath(port), error);
+}
+
+}  // namespace
+
 bool TConnection::SearchPorts(bool fromTimer) {
-  const std::vector<std::string> ports = ListPorts ? ListPorts() : std::vector<std::string>();
+  std::vector<std::string> ports = ListPorts ? ListPorts() : std::vector<std::string>();
+  // Ports typed by hand stay in the list; the remembered one joins it when it is there.
+  for (const std::string& typed : byHand_) {
+    if (IndexOfPort(ports, typed) < 0) ports.push_back(typed);
+  }
+  if (!RememberedPort.empty() && IndexOfPort(ports, RememberedPort) < 0 && DeviceNodeExists(RememberedPort)) {
+    ports.push_back(RememberedPort);
+  }
   c_.ComboBoxComPort->Clear();
+  noCradleShown_ = false;
   const char* driverWord = state_.MiniMode ? "Silabser" : "USBSER";
   int match = -1;
   for (const std::string& port : ports) {
     const int index = c_.ComboBoxComPort->AddItem(port);
-    if (port.find(driverWord) != std::string::npos) match = index;  // the last one wins
+    // The last one wins; only the device name counts, not the product text after it.
+    if (PortDeviceName(port).find(driverWord) != std::string::npos) match = index;
   }
+  // The technician's own choice comes before the cradle the search would pick.
+  const int remembered = IndexOfPort(ports, RememberedPort);
+  if (remembered >= 0) match = remembered;
   if (match < 0) {
     if (fromTimer) return false;
     const std::string& missing = language_.Text(text_key::labelStatus21);
     c_.ComboBoxComPort->SetFontColor(clRed);
     c_.TimerTick->SetEnabled(true);
     c_.ComboBoxComPort->AddItem(language_.Text(text_key::labelStatus20));
+    noCradleShown_ = true;
     c_.ComboBoxComPort->SetHint(missing);
     if (state_.XmlErrorLatch == XML_OK) shell_.ShowStatus(missing, clRed);
     trace_.AppendTrace(missing + "\n");
     return false;
   }
-  const std::string& found = language_.Text(text_key::labelStatus19);
+  const std::string found =
+      remembered >= 0 ? dialogue_text::Fill(language_.Text(text_key::labelPortRemembered), {PortOf(ports[static_cast<std::size_t>(match)])})
+                      : language_.Text(text_key::labelStatus19);
   c_.ComboBoxComPort->SetFontColor(clWindowText);
   c_.ComboBoxComPort->SetItemIndex(match);
+  searching_ = true;
   ComboBoxComPortChange(c_.ComboBoxComPort);
+  searching_ = false;
   run_.PortChosen = true;
   if (fromTimer) c_.TimerTick->SetEnabled(false);
   c_.ComboBoxComPort->SetHint(found);
   if (state_.XmlErrorLatch == XML_OK) shell_.ShowStatus(found, clWhite);
   trace_.AppendTrace(found + "\n");
   return true;
+}
+
+void TConnection::EditPortByHandDone(TComponent*) {
+  std::string port = c_.EditPortByHand->Text();
+  while (!port.empty() && std::isspace(static_cast<unsigned char>(port.back()))) port.pop_back();
+  while (!port.empty() && std::isspace(static_cast<unsigned char>(port.front()))) port.erase(0, 1);
+  if (port.empty()) return;
+  // The engine cuts a port text at "(", and a control character names no device.
+  const bool refused = std::any_of(port.begin(), port.end(), [](char ch) {
+    const auto u = static_cast<unsigned char>(ch);
+    return ch == '(' || ch == ')' || u < 0x20 || u == 0x7f;
+  });
+  if (refused) {
+    shell_.ShowStatus(dialogue_text::Fill(language_.Text(text_key::labelPortTypedRefused), {port}), clRed);
+    return;
+  }
+  if (std::find(byHand_.begin(), byHand_.end(), port) == byHand_.end()) byHand_.push_back(port);
+  if (noCradleShown_) {
+    // The list said "no cradle found": it becomes the list of ports with this one.
+    std::vector<std::string> items = c_.ComboBoxComPort->Items();
+    if (!items.empty()) items.pop_back();
+    c_.ComboBoxComPort->SetItems(items);
+    c_.ComboBoxComPort->SetFontColor(clWindowText);
+    noCradleShown_ = false;
+  }
+  int index = IndexOfPort(c_.ComboBoxComPort->Items(), port);
+  if (index < 0) index = c_.ComboBoxComPort->AddItem(port);
+  // The search for a cradle ends: this port is the technician's choice.
+  run_.PortChosen = true;
+  if (state_.LinkState == TLinkState::Disconnected) c_.TimerTick->SetEnabled(false);
+  c_.ComboBoxComPort->SetItemIndex(index);
+  ComboBoxComPortChange(c_.ComboBoxComPort);  // remembers it
+  const std::string text = DeviceNodeExists(port)
+                               ? dialogue_text::Fill(language_.Text(text_key::labelPortTyped), {port})
+                               : dialogue_text::Fill(language_.Text(text_key::labelPortMissing), {port});
+  c_.ComboBoxComPort->SetHint(text);
+  if (state_.XmlErrorLatch == XML_OK) shell_.ShowStatus(text, DeviceNodeExists(port) ? clWhite : clRed);
+  trace_.AppendTrace(text + "\n");
 }
 
 void TConnection::FormShow(TComponent*) {
@@ -111,6 +193,14 @@ void TConnection::ComboBoxComPortChange(TComponent*) {
   c_.SpeedButtonStart->SetEnabled(true);
   c_.SpeedButtonStart->SetShowHint(true);
   c_.ButtonProgrammerRes->SetEnabled(true);
+  if (searching_) return;
+  // The technician chose this port: the search leaves it alone from now on, and the
+  // next start selects it again. The "no cradle found" line is no port.
+  const std::string entry = c_.ComboBoxComPort->Text();
+  if (entry.empty() || noCradleShown_) return;
+  run_.PortChosen = true;
+  RememberedPort = PortOf(entry);
+  if (OnPortChosen) OnPortChosen(RememberedPort);
 }
 
 namespace {
@@ -315,6 +405,7 @@ void TConnection::Reconnect() {
 }
 
 void TConnection::PortOpenFailed(const TPortOpenFailure& failure) {
+  lastPortFailure_ = failure;
   trace_.AppendTrace(trace_.Stamp() + ": ===== PORT failed: " + failure.path + ": " +
                      failure.osText + "\n");
   CloseLink();

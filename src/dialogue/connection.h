@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,14 +40,28 @@ public:
   /// button up, and the status line says why and what to do, so the technician can
   /// mend it and press the button again.
   void PortOpenFailed(const TPortOpenFailure& failure);
+  /// The failure PortOpenFailed reported last (none before the first).
+  const std::optional<TPortOpenFailure>& LastPortFailure() const { return lastPortFailure_; }
+  /// Forgets it (the port is open again).
+  void ForgetPortFailure() { lastPortFailure_.reset(); }
 
   /// Lists the serial ports as "%s(%s)" texts; the machine's ports by default, a
   /// fixed list in tests.
   std::function<std::vector<std::string>()> ListPorts;
+  /// The port the technician chose at an earlier start ("" = none): the port search
+  /// selects it when it is there, before the cradle of the mode; a port that the list
+  /// does not show is added when its device node exists.
+  std::string RememberedPort;
+  /// Called with the port's name when the technician chooses a port in the list or
+  /// types one (the window remembers it for the next start).
+  std::function<void(const std::string&)> OnPortChosen;
 
   // Handlers.
   void FormShow(TComponent* Sender);
   void ComboBoxComPortChange(TComponent* Sender);
+  /// A port typed by hand (EditPortByHand, when detection finds none or another one
+  /// is wanted): it joins the list and is selected.
+  void EditPortByHandDone(TComponent* Sender);
   void SpeedButtonStartClick(TComponent* Sender);
   void ButtonProgrammerResClick(TComponent* Sender);
   void ButtonCloseClick(TComponent* Sender);
@@ -79,6 +94,13 @@ private:
   IClock& clock_;
   /// The start button's click comes from Reconnect, not from the technician.
   bool reconnecting_ = false;
+  /// The port search is selecting a port (not the technician).
+  bool searching_ = false;
+  /// The list shows the "no cradle found" line as its last entry.
+  bool noCradleShown_ = false;
+  /// Ports typed by hand in this run; every search lists them.
+  std::vector<std::string> byHand_;
+  std::optional<TPortOpenFailure> lastPortFailure_;
 };
 
 // clang-format off
@@ -87,6 +109,7 @@ inline constexpr TEventRow<TConnection> kConnectionEvents[] = {
     {"FormMain",         TEventKind::OnClose,  &TConnection::ButtonCloseClick},
     {"ButtonCOMRefresh", TEventKind::OnClick,  &TConnection::FormShow},
     {"ComboBoxComPort",  TEventKind::OnChange, &TConnection::ComboBoxComPortChange},
+    {"EditPortByHand",   TEventKind::OnEditingDone, &TConnection::EditPortByHandDone},
     {"SpeedButtonStart", TEventKind::OnClick,  &TConnection::SpeedButtonStartClick},
     {"ButtonProgrammerRes", TEventKind::OnClick, &TConnection::ButtonProgrammerResClick},
     {"Image4",           TEventKind::OnClick,  &TConnection::MODE_MINI_Click},

@@ -197,10 +197,13 @@ void TQtView::RefreshControl(Binding& binding, TControl* control) {
   SignalBlock block(widget);
 
   if (!binding.fontApplied || !SameFont(binding.font, control->Font())) {
+    // A font that returns to the standard one is applied too: the red "no cradle"
+    // port list turns back to the window's text colour.
+    const bool before = binding.fontApplied;
     binding.font = control->Font();
     binding.fontApplied = true;
     const TFont standard;
-    if (!SameFont(binding.font, standard)) ApplyFont(widget, binding.font);
+    if (before || !SameFont(binding.font, standard)) ApplyFont(widget, binding.font);
   }
   // A marked control (its value differs from what the handset holds) gets a frame and
   // a pale background, and the value the handset holds as its tooltip.

@@ -32,6 +32,7 @@ TDownloadStatus CDectDownload::Start(CLoader* newLoader, const char* portName) {
   portPath = MakePortDevicePath(portName);
   loader = newLoader;
   status.store(DL_IN_PROGRESS);
+  portOpened.store(false);
   stopRequested.store(false);
   stopEvent.Clear();
   lastOsError.store(0);

@@ -58,6 +58,9 @@ public:
   /// could not be opened or set up (DL_COM_OPEN_ERROR), or why a read or write failed
   /// (DL_COM_SEND_ERROR; ENODEV when the device went away). 0 = none.
   int LastOsError() const { return lastOsError.load(); }
+  /// The worker opened and set up the port of the last Start (a port that vanishes
+  /// later was unplugged, not missing from the start).
+  bool PortOpened() const { return portOpened.load(); }
   /// `LastOsError` as text ("Permission denied"); empty when there is none.
   std::string LastOsErrorText() const;
   /// What the technician can do about `LastOsError` (join the group of the device,
@@ -83,6 +86,7 @@ private:
   std::int32_t timeoutMode = 0;
   std::int32_t timeoutValue = 0;
   std::atomic<int> lastOsError{0};
+  std::atomic<bool> portOpened{false};
   CWakeEvent stopEvent;
   std::mutex endMutex;
   std::condition_variable endSignal;

@@ -14,8 +14,8 @@ std::vector<std::pair<std::string, std::string>>& Extras() {
   return extras;
 }
 
-std::string Entry(const std::string& port, const std::string& device) {
-  return port + "(" + device + ")";
+std::string Entry(const std::string& port, const std::string& device, const std::string& label = "") {
+  return port + "(" + device + (label.empty() ? "" : ", " + label) + ")";
 }
 
 bool Acceptable(const std::string& text) {
@@ -29,13 +29,20 @@ std::vector<std::string> EnumerateSerialPorts() { return EnumerateSerialPorts("/
 std::vector<std::string> EnumerateSerialPorts(const std::string& sysfsRoot, const std::string& devRoot) {
   std::vector<std::string> list;
   for (const TSysfsPort& port : ListSysfsSerialPorts(sysfsRoot, devRoot)) {
-    list.push_back(Entry(port.portName, port.device));
+    list.push_back(Entry(port.portName, port.device, port.label));
   }
   std::lock_guard<std::mutex> guard(extraMutex);
   for (const auto& extra : Extras()) {
     list.push_back(Entry(extra.first, extra.second));
   }
   return list;
+}
+
+std::string PortDeviceName(const std::string& entry) {
+  const std::size_t open = entry.find('(');
+  if (open == std::string::npos) return std::string();
+  const std::size_t end = entry.find_first_of(",)", open + 1);
+  return entry.substr(open + 1, end == std::string::npos ? std::string::npos : end - open - 1);
 }
 
 bool AddExtraSerialPort(const std::string& path, const std::string& deviceName) {

@@ -2,7 +2,10 @@
 // The list of serial ports for the port choice box, as "%s(%s)" texts: the port
 // name and, in parentheses, the name of the driver's device ("ttyUSB0(Silabser0)").
 // A CP210x cradle shows "Silabser<n>" and a CDC-ACM cradle "USBSER<nnn>", so the
-// window finds its cradle with a plain substring search.
+// window finds its cradle with a plain substring search of the device name. A USB
+// port carries after the device name what a technician can read on the cradle or
+// its cable: "ttyUSB0(Silabser0, S/N 0001A3, CP2102 USB to UART Bridge Controller)",
+// or the USB port path when it has no serial number ("..., USB 1-1.2, ...").
 
 #include <string>
 #include <vector>
@@ -14,6 +17,10 @@ std::vector<std::string> EnumerateSerialPorts();
 /// The same from another sysfs and /dev root (a test tree), followed by the extra
 /// ports. Ports under a /dev root other than "/dev" are listed with their full path.
 std::vector<std::string> EnumerateSerialPorts(const std::string& sysfsRoot, const std::string& devRoot);
+
+/// The device name of a port list entry: the text after "(" up to the first "," or
+/// ")" ("Silabser0" for the entries above); "" for a text without "(".
+std::string PortDeviceName(const std::string& entry);
 
 /// Adds a device that sysfs does not show, such as the pseudo-terminal of the
 /// simulated handset ("/dev/pts/4" with device name "Silabser-sim"); it is listed

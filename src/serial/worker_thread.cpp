@@ -43,6 +43,7 @@ int CDectDownload::RunWorker() {
     return 1;
   }
   port.SetTimeouts(settings.timeouts);
+  portOpened.store(true);
   loader->Init();
 
   const int commandWake = loader->GetWakeHandle();

@@ -178,6 +178,22 @@ std::string TLanguageCatalogue::LanguageFilePath() const {
   return kLanguageFile;
 }
 
+std::vector<std::string> TLanguageCatalogue::LanguageFileCandidates() const {
+  std::vector<std::string> paths;
+  const auto add = [&paths](const std::filesystem::path& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    const std::string text = (error ? path : absolute).lexically_normal().string();
+    for (const std::string& known : paths) {
+      if (known == text) return;
+    }
+    paths.push_back(text);
+  };
+  add(kLanguageFile);
+  for (const std::string& folder : dataFolders_) add(std::filesystem::path(folder) / kLanguageFile);
+  return paths;
+}
+
 TLanguageCatalogue::TLanguageCatalogue(TForm& form, TMainControls& controls, TProgramState& state,
                                        std::vector<std::string> dataFolders)
     : form_(form), c_(controls), state_(state), dataFolders_(std::move(dataFolders)) {}
@@ -185,10 +201,28 @@ TLanguageCatalogue::TLanguageCatalogue(TForm& form, TMainControls& controls, TPr
 void TLanguageCatalogue::LoadLanguage(const std::string& code) {
   // 1. Read the file; a failure leaves an empty document, on which every lookup fails.
   XmlResult result;
-  const CXmlNode root = XmlParseFile(LanguageFilePath(), "languages", result);
+  const std::string path = LanguageFilePath();
+  const CXmlNode root = XmlParseFile(path, "languages", result);
   if (OnDebugOutput) OnDebugOutput(result.Text());
   state_.XmlErrorLatch = result.code;
   languageErrorText_ = result.Ok() ? "" : result.Text();
+  // Without the file every text of the window would be empty: the note says so and
+  // where the file was looked for, in English, since no other language is at hand.
+  state_.LanguageNote.clear();
+  if (result.code == XML_FILE_NOT_FOUND) {
+    std::string tried;
+    for (const std::string& candidate : LanguageFileCandidates()) {
+      tried += (tried.empty() ? "" : ", ") + candidate;
+    }
+    state_.LanguageNote = std::string(kLanguageFile) + ": " + result.Text() +
+                          ". The program's texts are missing; it was looked for in: " + tried;
+  } else if (!result.Ok()) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    state_.LanguageNote = std::string(kLanguageFile) + ": " + result.Text() +
+                          ". The program's texts are missing or incomplete; the file read was " +
+                          (error ? path : absolute.lexically_normal().string());
+  }
 
   // 2. The chosen language.
   const CXmlNode language = root.ChildWith("language", "name", code);

@@ -23,6 +23,9 @@ public:
   /// Path of the language file the next load reads: "languages.xml" in the current
   /// directory when present, else the first data folder that holds one.
   std::string LanguageFilePath() const;
+  /// Every path the load looks at, in order, as absolute paths: languages.xml in the
+  /// current directory, then in each data folder.
+  std::vector<std::string> LanguageFileCandidates() const;
 
   /// The text table.
   const TTextTable& Texts() const { return texts_; }

@@ -35,6 +35,9 @@ struct TProgramState {
   /// Result code of the last failed XML operation (language load, configuration save);
   /// a code of xml/xml_access.h, 0 = none.
   int XmlErrorLatch = 0;
+  /// Why the window's texts are missing, after a language load that found no usable
+  /// languages.xml: the file's error and every path that was tried; "" after a good load.
+  std::string LanguageNote;
   /// Serial number of the handset identified last; 0 before any.
   long IdentifiedSerialNumber = 0;
   /// Feature-pack value read from (or written to) the handset.

@@ -77,9 +77,11 @@ void TShell::ChooseStartLanguage(const std::string& code) {
 
 void TShell::StartView() {
   if (state_.XmlErrorLatch != XML_OK) {
-    const std::string error = XmlErrorText(state_.XmlErrorLatch);
-    ShowStatus(" NOTE: languages.xml: " + error, clRed);
-    trace_.AppendTrace("NOTE: languages.xml: " + error + "\n");
+    const std::string note = state_.LanguageNote.empty()
+                                 ? "languages.xml: " + std::string(XmlErrorText(state_.XmlErrorLatch))
+                                 : state_.LanguageNote;
+    ShowStatus(" NOTE: " + note, clRed);
+    trace_.AppendTrace("NOTE: " + note + "\n");
   }
   c_.PageControlMain->SetActivePage(c_.TabSheetPC_COM);
   c_.ComboBoxComPort->SetEnabled(true);

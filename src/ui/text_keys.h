@@ -42,7 +42,8 @@
   X(labelWriteListCancel) X(labelWriteCancelled) X(labelWrittenChecked) \
   X(labelWriteDiffers) X(labelNotWrittenList) X(labelBackupFailed) \
   X(labelValueOn) X(labelValueOff) X(labelMenuWriteList) \
-  X(labelMenuBackups)
+  X(labelMenuBackups) \
+  X(labelPortTyped) X(labelPortTypedRefused) X(labelPortRemembered)
 
 namespace text_key {
 #define KAVO_TEXT_KEY_CONSTANT(Key) inline constexpr std::string_view Key = #Key;

@@ -36,3 +36,7 @@ bool WriteUserSetting(const std::string& path, std::string_view key, std::string
 
 /// The settings key of the window's language.
 inline constexpr std::string_view kLanguageSetting = "language";
+
+/// The settings key of the port the technician chose last (its name without the
+/// device text: "ttyUSB1", "/dev/ttyS4").
+inline constexpr std::string_view kPortSetting = "port";

@@ -175,6 +175,44 @@ TEST_F(Language, DataFolderIsTheFallbackForTheLanguageFile) {
   EXPECT_EQ(form->LabelAc->Caption(), "Aus dem Arbeitsordner");
 }
 
+// Without a usable language file the window says that its texts are missing and where
+// it looked, instead of empty messages.
+TEST_F(Language, MissingOrDamagedFileNamesEveryPathTried) {
+  const std::vector<std::string> folders = {(dir_.Path() / "none").string(), (dir_.Path() / "share").string()};
+  {
+    auto form = apptest::MakeForm({}, &dialogs_, folders);
+    ASSERT_EQ(form->State().XmlErrorLatch, XML_FILE_NOT_FOUND);
+    const std::string expected = " NOTE: languages.xml: Error: File not found. The program's texts are missing; "
+                                 "it was looked for in: " + (dir_.Path() / "languages.xml").string() + ", " +
+                                 (dir_.Path() / "none" / "languages.xml").string() + ", " +
+                                 (dir_.Path() / "share" / "languages.xml").string();
+    EXPECT_EQ(form->EditStatusBar->Text(), expected);
+    EXPECT_EQ(form->EditStatusBar->Color(), clRed);
+    EXPECT_EQ(form->State().LanguageNote, expected.substr(std::string(" NOTE: ").size()));
+    // The port search that follows keeps the note on the status line.
+    form->ButtonCOMRefresh->Click();
+    EXPECT_EQ(form->EditStatusBar->Text(), expected);
+  }
+  {
+    dir_.Write("share/languages.xml", "<languages><language name=\"DE\"><LabelAc>x</language>");
+    auto form = apptest::MakeForm({}, &dialogs_, folders);
+    ASSERT_NE(form->State().XmlErrorLatch, XML_OK);
+    const std::string& status = form->EditStatusBar->Text();
+    EXPECT_EQ(status.rfind(" NOTE: languages.xml: Error: ", 0), 0u) << status;
+    EXPECT_NE(status.find("The program's texts are missing or incomplete; the file read was " +
+                          (dir_.Path() / "share" / "languages.xml").string()),
+              std::string::npos)
+        << status;
+  }
+  {
+    // A good file: no note.
+    dir_.Write("share/languages.xml", LanguageFile({{"DE", "<LabelAc>Zugangscode</LabelAc>"}}));
+    auto form = apptest::MakeForm({}, &dialogs_, folders);
+    EXPECT_EQ(form->State().XmlErrorLatch, XML_OK);
+    EXPECT_EQ(form->State().LanguageNote, "");
+  }
+}
+
 TEST_F(Language, MenuSwitchAfterAFailedStartDoesNotRepeatTheNote) {
   auto form = apptest::MakeForm({}, &dialogs_);
   ASSERT_EQ(form->State().XmlErrorLatch, XML_FILE_NOT_FOUND);

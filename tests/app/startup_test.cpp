@@ -155,8 +155,11 @@ TEST(StartUp, MissingLanguageFileShowsTheRedNoteAndKeepsTheDescriptionTexts) {
   auto form = apptest::MakeForm({}, nullptr);
   EXPECT_EQ(form->State().XmlErrorLatch, XML_FILE_NOT_FOUND);
   EXPECT_EQ(form->EditStatusBar->Color(), clRed);
-  EXPECT_EQ(form->EditStatusBar->Text(), " NOTE: languages.xml: Error: File not found");
-  EXPECT_EQ(form->RichEditDebug->Text(), "NOTE: languages.xml: Error: File not found\n");
+  // The note says that the texts are missing and where the file was looked for.
+  const std::string note = "NOTE: languages.xml: Error: File not found. The program's texts are missing; it "
+                           "was looked for in: " + (dir.Path() / "languages.xml").string();
+  EXPECT_EQ(form->EditStatusBar->Text(), " " + note);
+  EXPECT_EQ(form->RichEditDebug->Text(), note + "\n");
   EXPECT_EQ(form->LabelAc->Caption(), "LabelAc");
   EXPECT_EQ(form->ButtonAc_R->Caption(), "ButtonAc_R");
   EXPECT_EQ(form->Caption(), "");

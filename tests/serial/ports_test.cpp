@@ -72,6 +72,25 @@ public:
     std::ofstream(Dev() / tty) << "";
   }
 
+  // Attributes of a device folder below sys/devices (an empty value: an empty file).
+  void Attributes(const std::string& devicePath, const std::vector<std::pair<std::string, std::string>>& values) {
+    const fs::path device = Sys() / "devices" / devicePath;
+    fs::create_directories(device);
+    for (const auto& [name, value] : values) std::ofstream(device / name, std::ios::binary) << value;
+  }
+  // An attribute that is a link to nowhere.
+  void BrokenAttribute(const std::string& devicePath, const std::string& name) {
+    fs::create_symlink("missing-target", Sys() / "devices" / devicePath / name);
+  }
+  // A tty whose device link leads nowhere.
+  void AddBrokenTty(const std::string& tty) {
+    const fs::path ttyDir = Sys() / "devices" / "broken" / "tty" / tty;
+    fs::create_directories(ttyDir);
+    fs::create_directory_symlink("../../gone", ttyDir / "device");
+    fs::create_directory_symlink(fs::relative(ttyDir, Sys() / "class" / "tty"), Sys() / "class" / "tty" / tty);
+    std::ofstream(Dev() / tty) << "";
+  }
+
   std::vector<std::string> List() const { return EnumerateSerialPorts(Sys().string(), Dev().string()); }
   std::string P(const std::string& tty) const { return (Dev() / tty).string(); }
 
@@ -94,6 +113,80 @@ TEST(PortDiscovery, CradlesShowTheirDriverWordsInNaturalOrder) {
       tree.P("ttyUSB10") + "(ftdi_sio)",
   };
   EXPECT_EQ(tree.List(), expected);
+}
+
+// Each cradle is named by what a technician can see: the USB serial number, or the
+// USB port path when there is none, with the product name.
+TEST(PortDiscovery, UsbPortsAreNamedBySerialNumberOrPortPath) {
+  using Attrs = std::vector<std::pair<std::string, std::string>>;
+  const Attrs usbDevice = {{"idVendor", "10c4\n"}, {"busnum", "1\n"}};
+  struct Case {
+    const char* what;
+    std::string tty, driver, usbDevice, ttyDevice;  // the tty's device below the USB device
+    Attrs attributes;                               // of the USB device, besides idVendor/busnum
+    bool brokenSerial;
+    std::string expected;  // the entry after the path of the node
+  };
+  const std::vector<Case> cases = {
+      {"serial and product", "ttyUSB0", "cp210x", "pci0000:00/usb1/1-1", "1-1:1.0/ttyUSB0",
+       {{"devpath", "1\n"}, {"serial", "0001A3\n"}, {"product", "CP2102 USB to UART Bridge Controller\n"}},
+       false, "(Silabser0, S/N 0001A3, CP2102 USB to UART Bridge Controller)"},
+      {"no serial: the port path from busnum and devpath", "ttyUSB1", "ftdi_sio",
+       "pci0000:00/usb1/1-1/1-1.2", "1-1.2:1.0/ttyUSB1", {{"devpath", "1.2\n"}, {"product", "FT232R USB UART\n"}},
+       false, "(ftdi_sio, USB 1-1.2, FT232R USB UART)"},
+      {"CDC-ACM: the tty's device is the interface", "ttyACM0", "cdc_acm", "pci0000:00/usb2/2-3",
+       "2-3:1.0", {{"devpath", "3\n"}, {"serial", "KV-7781\n"}}, false, "(USBSER000, S/N KV-7781)"},
+      {"an empty serial counts as none", "ttyUSB3", "cp210x", "pci0000:00/usb1/1-4", "1-4:1.0/ttyUSB3",
+       {{"devpath", "4\n"}, {"serial", "\n"}}, false, "(Silabser3, USB 1-4)"},
+      {"no devpath: the USB device folder's name", "ttyUSB4", "cp210x", "pci0000:00/usb1/1-5.3",
+       "1-5.3:1.0/ttyUSB4", {}, false, "(Silabser4, USB 1-5.3)"},
+      {"serial attribute a broken link", "ttyUSB5", "cp210x", "pci0000:00/usb1/1-6", "1-6:1.0/ttyUSB5",
+       {{"devpath", "6\n"}}, true, "(Silabser5, USB 1-6)"},
+      {"device text cleaned of controls and separators", "ttyUSB6", "cp210x", "pci0000:00/usb1/1-7",
+       "1-7:1.0/ttyUSB6",
+       {{"serial", std::string("AB(12),\x01\x1b[31m") + "\n"},
+        {"product", "Cradle (rev 2)   " + std::string(60, 'x') + "\n"}},
+       false, "(Silabser6, S/N AB 12 [31m, Cradle rev 2 " + std::string(27, 'x') + ")"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CSysfsTree tree("usb-names");
+    tree.Attributes(c.usbDevice, usbDevice);
+    tree.Attributes(c.usbDevice, c.attributes);
+    if (c.brokenSerial) tree.BrokenAttribute(c.usbDevice, "serial");
+    tree.AddTty(c.tty, c.usbDevice + "/" + c.ttyDevice, c.driver);
+    const std::vector<std::string> list = tree.List();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].substr(0, tree.P(c.tty).size()), tree.P(c.tty));
+    EXPECT_EQ(list[0].substr(tree.P(c.tty).size()), c.expected);
+    EXPECT_EQ(list[0].back(), ')');
+  }
+}
+
+TEST(PortDiscovery, PortsOffUsbAndBrokenLinksHaveNoLabel) {
+  CSysfsTree tree("not-usb");
+  tree.AddTty("ttyS0", "pnp0/00:01", "serial", "4");
+  // A USB-looking folder without idVendor is not taken for a USB device.
+  tree.Attributes("pci0000:00/usb1/1-1", {{"serial", "NOTME\n"}});
+  tree.AddTty("ttyUSB0", "pci0000:00/usb1/1-1/1-1:1.0/ttyUSB0", "cp210x");
+  tree.AddBrokenTty("ttyUSB9");
+  EXPECT_EQ(tree.List(), (std::vector<std::string>{tree.P("ttyS0") + "(serial)", tree.P("ttyUSB0") + "(Silabser0)"}));
+  EXPECT_EQ(UsbDeviceLabel(tree.Sys().string(), (tree.Sys() / "devices" / "gone").string()), "");
+}
+
+TEST(PortDiscovery, TheDeviceNameOfAnEntry) {
+  const struct {
+    const char* entry;
+    const char* device;
+  } cases[] = {
+      {"ttyUSB0(Silabser0)", "Silabser0"},
+      {"ttyUSB0(Silabser0, S/N USBSER1, Cradle)", "Silabser0"},
+      {"/dev/pts/4(Silabser-sim)", "Silabser-sim"},
+      {"ttyUSB0", ""},
+      {"ttyUSB0(", ""},
+      {"ttyUSB0(cp210x", "cp210x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PortDeviceName(c.entry), c.device) << c.entry;
 }
 
 TEST(PortDiscovery, PlaceholderUartSlotsAreLeftOut) {

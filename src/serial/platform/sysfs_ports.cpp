@@ -69,6 +69,49 @@ std::string DriverOf(const fs::path& sysfsRoot, fs::path device) {
   return std::string();
 }
 
+// A device attribute as a technician may read it: printable, one line, short, and
+// free of the characters that separate the parts of a port list entry.
+std::string CleanAttribute(const std::string& raw) {
+  constexpr std::size_t kPartLimit = 40;
+  std::string clean;
+  bool blank = false;
+  for (const char c : raw) {
+    const auto u = static_cast<unsigned char>(c);
+    const bool separator = u < 0x20 || u == 0x7f || c == '(' || c == ')' || c == ',' || c == ' ';
+    if (separator) {
+      blank = !clean.empty();
+      continue;
+    }
+    if (blank) clean += ' ';
+    blank = false;
+    clean += c;
+  }
+  if (clean.size() > kPartLimit) {
+    std::size_t cut = kPartLimit;
+    // Never cut a UTF-8 sequence in half.
+    while (cut > 0 && (static_cast<unsigned char>(clean[cut]) & 0xC0) == 0x80) --cut;
+    clean.resize(cut);
+  }
+  return clean;
+}
+
+std::string CleanAttributeOf(const fs::path& file) {
+  std::string raw;
+  return ReadAttribute(file, raw) ? CleanAttribute(raw) : std::string();
+}
+
+bool IsUsbPortPath(const std::string& text) {
+  // "1-1.2": bus number, "-", port numbers joined by ".".
+  const std::size_t dash = text.find('-');
+  if (dash == 0 || dash == std::string::npos || dash + 1 == text.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (i == dash) continue;
+    if (!std::isdigit(static_cast<unsigned char>(c)) && !(c == '.' && i > dash)) return false;
+  }
+  return true;
+}
+
 std::string TrailingNumber(const std::string& name) {
   std::size_t i = name.size();
   while (i > 0 && std::isdigit(static_cast<unsigned char>(name[i - 1]))) --i;
@@ -76,6 +119,33 @@ std::string TrailingNumber(const std::string& name) {
 }
 
 }  // namespace
+
+std::string UsbDeviceLabel(const std::string& sysfsRoot, const std::string& devicePath) {
+  std::error_code ec;
+  const fs::path stop = fs::weakly_canonical(fs::path(sysfsRoot) / "devices", ec);
+  fs::path device(devicePath);
+  for (int depth = 0; depth < 8; ++depth) {
+    if (device.empty() || device == stop || device == device.parent_path()) return std::string();
+    if (fs::exists(device / "idVendor", ec)) break;
+    device = device.parent_path();
+  }
+  if (!fs::exists(device / "idVendor", ec)) return std::string();
+
+  std::string where;
+  const std::string serial = CleanAttributeOf(device / "serial");
+  if (!serial.empty()) {
+    where = "S/N " + serial;
+  } else {
+    const std::string bus = CleanAttributeOf(device / "busnum");
+    const std::string ports = CleanAttributeOf(device / "devpath");
+    std::string path = bus.empty() || ports.empty() ? std::string() : bus + "-" + ports;
+    if (!IsUsbPortPath(path)) path = device.filename().string();  // the kernel names it so
+    if (IsUsbPortPath(path)) where = "USB " + path;
+  }
+  const std::string product = CleanAttributeOf(device / "product");
+  if (where.empty()) return product;
+  return product.empty() ? where : where + ", " + product;
+}
 
 bool ParseUeventValue(const char* text, std::size_t size, const std::string& key, std::string& value) {
   if (text == nullptr || key.empty()) {
@@ -173,6 +243,7 @@ std::vector<TSysfsPort> ListSysfsSerialPorts(const std::string& sysfsRoot, const
     port.portName = systemDev ? name : node.string();
     port.driver = DriverOf(fs::path(sysfsRoot), device);
     port.device = DriverDeviceName(port.driver, name);
+    port.label = UsbDeviceLabel(sysfsRoot, device.string());
     ports.push_back(port);
   }
   return ports;

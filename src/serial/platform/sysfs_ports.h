@@ -11,7 +11,20 @@ struct TSysfsPort {
   std::string portName;  ///< what the engine's Start opens: "ttyUSB0", or a full path under a test /dev root
   std::string driver;    ///< kernel driver of the device, "cp210x"
   std::string device;    ///< device name shown in the port list, "Silabser0"
+  /// What a technician can see of the cradle, for telling several apart: the USB
+  /// serial number ("S/N 0001A3") or, without one, the USB port path ("USB 1-1.2"),
+  /// followed by the product name when the device has one; "" for a port that is not
+  /// on USB or whose attributes cannot be read.
+  std::string label;
 };
+
+/// The label of a tty's device (see TSysfsPort::label): walks up from `device` (a
+/// resolved path below `sysfsRoot`/devices) to the USB device above it, the first
+/// folder with an idVendor attribute, and reads its serial, busnum, devpath and
+/// product. Text from the device is cleaned: control characters, "(", ")" and ","
+/// are replaced by blanks, runs of blanks become one, and each part is cut to 40
+/// characters.
+std::string UsbDeviceLabel(const std::string& sysfsRoot, const std::string& device);
 
 /// Lists the ttys under `sysfsRoot`/class/tty that have a device behind them and a
 /// node under `devRoot`, in natural name order (ttyS2 before ttyS10). Left out:
