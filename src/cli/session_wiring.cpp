@@ -118,6 +118,17 @@ std::string Joined(const std::vector<std::string>& items) {
   return text;
 }
 
+std::optional<std::string> ConfigFileSerial(const std::string& file, TOutput& output) {
+  XmlResult parsed;
+  const CXmlNode root = XmlParseFile(file, kConfigRootElement, parsed);
+  if (parsed.Failed() || root.IsEmpty()) {
+    output.Error(file + ": " + XmlErrorText(parsed.code));
+    return std::nullopt;
+  }
+  const CXmlNode serial = root.Child("serialnumber");
+  return serial.IsEmpty() ? "" : serial.Attribute("value").value_or("");
+}
+
 std::string WriteNotes(const std::string& file, const TProgrammingSession& session) {
   std::vector<std::string> notes;
   XmlResult parsed;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,11 @@ int WithConnectedSession(const TOptions& options, TOutput& output,
 
 /// Items joined by "; ".
 std::string Joined(const std::vector<std::string>& items);
+
+/// The serial number a configuration file names ("" when it names none), read before
+/// anything is connected; nothing, with the error printed, for a file that cannot be
+/// read as a configuration.
+std::optional<std::string> ConfigFileSerial(const std::string& file, TOutput& output);
 /// What a write's result line adds after "written and verified" or "OK": each element
 /// of the file that write all leaves (written by its own button only) as "not written",
 /// and each held value the write replaced. Empty when there is nothing to add; else it

@@ -22,14 +22,9 @@ const TOptionRow kWriteOptions[] = {
 int RunWrite(const TOptions& options, TOutput& output) {
   const std::string& file = options.arguments[0];
   // The file is read before anything is connected: a broken file stops here.
-  XmlResult parsed;
-  const CXmlNode root = XmlParseFile(file, kConfigRootElement, parsed);
-  if (parsed.Failed() || root.IsEmpty()) {
-    output.Error(file + ": " + XmlErrorText(parsed.code));
-    return kExitFileOrUsage;
-  }
-  const std::string fileSerial =
-      root.Child("serialnumber").IsEmpty() ? "" : root.Child("serialnumber").Attribute("value").value_or("");
+  const std::optional<std::string> named = ConfigFileSerial(file, output);
+  if (!named) return kExitFileOrUsage;
+  const std::string& fileSerial = *named;
 
   return WithConnectedSession(options, output, [&](TProgrammingSession& session) -> int {
     const std::string label = PortLabel(session);
