@@ -34,16 +34,6 @@ std::string Now() {
   return text;
 }
 
-// A report field: control characters escaped (a handset's text never splits a row or
-// reaches a spreadsheet raw), then quoted when it holds a comma, a quote or a line end.
-std::string CsvField(const std::string& raw) {
-  const std::string text = EscapeControls(raw);
-  if (text.find_first_of(",\"\n") == std::string::npos) return text;
-  std::string quoted = "\"";
-  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return quoted + "\"";
-}
-
 // The backup's name and its reservation are the window's (app/backup_file.h).
 std::string BackupName(const TProgrammingSession& session) {
   return backup_file::Name(session.SerialText(), session.SerialNumber());
@@ -57,11 +47,13 @@ std::string LostReason(const std::string& message) {
 
 // The serial number as a report field: a spreadsheet reads a field of digits as a
 // number and drops its leading zeros, so the digits go in as the text formula
-// ="031620123456", which LibreOffice Calc, gnumeric and Excel show as the text
-// 031620123456. Anything else stays as it is.
+// ="031620123456" (quoted as a CSV field), which LibreOffice Calc, gnumeric and Excel
+// show as the text 031620123456. Anything else is an ordinary field.
 std::string SerialField(const std::string& serial) {
-  if (serial.empty() || serial.find_first_not_of("0123456789") != std::string::npos) return serial;
-  return "=\"" + serial + "\"";
+  if (serial.empty() || serial.find_first_not_of("0123456789") != std::string::npos) {
+    return CsvField(serial);
+  }
+  return "\"=\"\"" + serial + "\"\"\"";
 }
 
 struct TRow {
@@ -107,8 +99,11 @@ public:
     if (fd_ < 0) return;
     std::string line;
     const std::string serial = SerialField(r.serial);
-    for (const std::string* field : {&r.port, &serial, &r.check, &r.firmware, &r.time,
-                                     &r.seconds, &r.result, &r.differences}) {
+    // The serial number is the one field written as a formula (="..."), which keeps
+    // it text; every other field is kept from being one.
+    line += CsvField(r.port) + ',' + serial + ',';
+    for (const std::string* field :
+         {&r.check, &r.firmware, &r.time, &r.seconds, &r.result, &r.differences}) {
       line += CsvField(*field) + ',';
     }
     line += CsvField(r.backup) + '\n';

@@ -49,3 +49,14 @@ std::string EscapeControls(std::string_view text, TEscapeEnd end) {
   out.append(text.substr(kept));
   return out;
 }
+
+std::string CsvField(std::string_view raw) {
+  std::string text = EscapeControls(raw);
+  if (!text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos) {
+    text.insert(0, 1, '\'');
+  }
+  if (text.find_first_of(",\"\n") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return quoted + "\"";
+}

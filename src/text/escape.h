@@ -19,3 +19,9 @@ enum class TEscapeEnd {
 /// well-formed UTF-8 sequence. A backslash is written "\\", so an escape is never
 /// taken for text the handset sent. Other characters, UTF-8 included, stay.
 std::string EscapeControls(std::string_view text, TEscapeEnd end = TEscapeEnd::None);
+
+/// A field of a CSV report: control characters escaped (a handset's text never splits a
+/// row), a text a spreadsheet would take as a formula (beginning with "=", "+", "-" or
+/// "@") led by "'" so that it stays text, then quoted when it holds a comma, a quote or
+/// a line end (the quote doubled).
+std::string CsvField(std::string_view raw);

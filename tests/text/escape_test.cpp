@@ -88,3 +88,29 @@ TEST(EscapeControls, AnyBytesGiveNoControlByteAndComeBackWhole) {
 }
 
 }  // namespace
+
+namespace {
+
+// A report field stays one field, and never a formula, whatever the handset sent.
+TEST(CsvField, KeepsAFieldOneFieldAndNeverAFormula) {
+  const struct {
+    const char* raw;
+    const char* field;
+  } cases[] = {
+      {"", ""},
+      {"V6 04.21", "V6 04.21"},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"=4+1", "'=4+1"},
+      {"=HYPERLINK(\"x\",\"y\")", "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
+      {"+41", "'+41"},
+      {"-1", "'-1"},
+      {"@SUM(A1)", "'@SUM(A1)"},
+      {"a=b", "a=b"},
+      {"line\nend", "line\\x0aend"},
+      {"\t=1", "\\x09=1"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CsvField(c.raw), c.field) << c.raw;
+}
+
+}  // namespace
