@@ -490,6 +490,24 @@ TEST_F(HandsetReturnTest, TakeShowsTheHandsetsValuesAndWritesNothing) {
   EXPECT_EQ(dialogs_.confirmations.size(), 1u);
 }
 
+// The question in every language: the serial number and the count have their places,
+// the two buttons their own words.
+TEST_F(HandsetReturnTest, TheQuestionSpeaksEveryLanguage) {
+  for (const char* code : {"DE", "EN", "RU", "SP", "F", "I"}) {
+    SCOPED_TRACE(code);
+    Build({"ADVANCED", code});
+    const std::string question = Text(text_key::labelKeepEdits);
+    EXPECT_NE(question.find("%1"), std::string::npos) << question;
+    EXPECT_NE(question.find("%2"), std::string::npos) << question;
+    const std::string keep = Text(text_key::labelKeepEditsKeep);
+    const std::string take = Text(text_key::labelKeepEditsTake);
+    EXPECT_FALSE(keep.empty());
+    EXPECT_FALSE(take.empty());
+    EXPECT_NE(keep, take);
+    form_.reset();
+  }
+}
+
 // No question: another handset (it shows its own values, the changes are dropped),
 // or the same handset without changes.
 TEST_F(HandsetReturnTest, AnotherHandsetOrNoChangesAskNothing) {
