@@ -284,6 +284,7 @@ void TWriteReview::AfterTick() {
   const TLinkState link = state_.LinkState;
   const bool connected = link == TLinkState::Ready || link == TLinkState::AwaitingAnswer;
   if (!connected) {
+    if (heldKnown_ && reviewWrites_) KeepEdits();
     if (heldKnown_ || phase_ != TPhase::None || !marked_.empty()) Forget();
     serial_ = 0;
     return;
@@ -293,15 +294,18 @@ void TWriteReview::AfterTick() {
     // Another handset (or the first of the connection): nothing is known of it yet.
     Forget();
     serial_ = state_.IdentifiedSerialNumber;
+    if (!kept_.empty() && keptSerial_ != serial_) DropKept("another handset");
   }
   if (run_.ReadAllStep != 0) {
     readRunSeen_ = true;
     return;  // the editors are being filled: the marks wait for the end of the run
   }
+  bool writeKept = false;
   if (readRunSeen_) {
     readRunSeen_ = false;
     Snapshot();
     if (phase_ == TPhase::ReadBack) Summarise();
+    if (!kept_.empty() && keptSerial_ == serial_ && phase_ == TPhase::None) writeKept = AskKeptEdits();
   }
   if (phase_ == TPhase::Writing) {
     if (link == TLinkState::Ready && (!run_.RunActive() || run_.Stalled(link))) FinishWriting();
@@ -314,6 +318,107 @@ void TWriteReview::AfterTick() {
     if (!setting.writeButton->Enabled()) held_[setting.editor] = ValueOf(setting.editor);
   }
   SetMarks();
+  if (writeKept) ButtonAll_WClick(c_.ButtonAll_W);
+}
+
+void TWriteReview::KeepEdits() {
+  kept_.clear();
+  keptSerial_ = serial_;
+  if (serial_ == 0) return;
+  for (const TSetting& setting : Settings()) {
+    if (!setting.writeButton->Enabled()) continue;
+    const auto held = held_.find(setting.editor);
+    const std::string now = ValueOf(setting.editor);
+    if (held == held_.end() || held->second == now) continue;
+    // A radio button is put back by checking the one that was checked.
+    if (setting.editor->Kind() == TComponentKind::RadioButton && now != "1") continue;
+    kept_[setting.editor] = now;
+  }
+  if (!kept_.empty()) {
+    trace_.AppendTrace("the handset left with " + std::to_string(kept_.size()) +
+                       " unwritten change(s): kept until it is back\n");
+  }
+}
+
+void TWriteReview::DropKept(const char* why) {
+  trace_.AppendTrace(std::string("unwritten changes dropped (") + why + ")\n");
+  kept_.clear();
+  keptSerial_ = 0;
+}
+
+void TWriteReview::PutValue(TControl* editor, const std::string& value) {
+  // As the technician's change does: the editor's change handling marks its write.
+  switch (editor->Kind()) {
+    case TComponentKind::Edit: {
+      auto* edit = static_cast<TEdit*>(editor);
+      if (edit->Text() == value) {
+        FireEvent(edit->OnChange, edit);
+      } else {
+        edit->SetText(value);
+      }
+      break;
+    }
+    case TComponentKind::CheckBox: {
+      auto* box = static_cast<TCheckBox*>(editor);
+      if (box->Checked() == (value == "1")) {
+        FireEvent(box->OnClick, box);
+      } else {
+        box->SetChecked(value == "1");
+      }
+      break;
+    }
+    case TComponentKind::RadioButton: {
+      auto* button = static_cast<TRadioButton*>(editor);
+      if (value != "1") break;
+      if (button->Checked()) {
+        FireEvent(button->OnClick, button);
+      } else {
+        button->SetChecked(true);
+      }
+      break;
+    }
+    case TComponentKind::ComboBox: {
+      auto* list = static_cast<TComboBox*>(editor);
+      const int index = std::atoi(value.c_str());
+      list->SetItemIndex(index);
+      if (list->ItemIndex() == index) FireEvent(list->OnChange, list);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+bool TWriteReview::AskKeptEdits() {
+  // The count only: a PIN or an access code is never shown in the question.
+  const std::map<const TControl*, std::string> kept = std::move(kept_);
+  kept_.clear();
+  keptSerial_ = 0;
+  std::string serialText =
+      (state_.VyxLayout ? c_.EditSerialNumberVyx : c_.EditSerialNumber)->Text();
+  if (serialText.empty()) serialText = std::to_string(serial_);
+  TQuestion question;
+  question.text = Replaced(Replaced(language_.Text(text_key::labelKeepEdits), "%1", serialText),
+                           "%2", std::to_string(kept.size()));
+  question.okCaption = language_.Text(text_key::labelKeepEditsKeep);
+  question.cancelCaption = language_.Text(text_key::labelKeepEditsTake);
+  // Keeping loses nothing (write all still shows its list, Cancel its default there).
+  question.defaultButton = TQuestionButton::Ok;
+  if (!dialogs_.Confirm(question)) {
+    trace_.AppendTrace("the handset is back: its values taken, " + std::to_string(kept.size()) +
+                       " unwritten change(s) dropped\n");
+    return false;
+  }
+  std::size_t putBack = 0;
+  for (const TSetting& setting : Settings()) {
+    const auto value = kept.find(setting.editor);
+    if (value == kept.end()) continue;
+    PutValue(setting.editor, value->second);
+    ++putBack;
+  }
+  trace_.AppendTrace("the handset is back: " + std::to_string(putBack) +
+                     " unwritten change(s) put back, write all\n");
+  return putBack > 0;
 }
 
 void TWriteReview::ButtonAll_WClick(TComponent* Sender) {

@@ -10,6 +10,12 @@
 // read-all run, and for a setting whose write marker (its write button) is off, the
 // editor shows what the handset holds. The marks are set on the controls
 // (TControl::SetMark), which the view draws.
+//
+// When the handset leaves ("r6", a time-out, an unplug) with changes that are not
+// written yet, they are kept with the handset's serial number. When the same handset
+// is identified again, its read-all run fills the editors and then the window asks:
+// keep the changes (they go back into their editors, marked, and write all starts) or
+// take the handset's values. Another handset drops them: it shows its own values.
 #pragma once
 
 #include <map>
@@ -74,6 +80,9 @@ public:
   /// The setting's name as the window shows it (the caption of its label or box).
   std::string SettingName(const TSetting& setting) const;
 
+  /// The number of unwritten changes kept from a handset that left (0: none).
+  std::size_t KeptCount() const { return kept_.size(); }
+
 private:
   enum class TPhase { None, Writing, ReadBack };
 
@@ -86,6 +95,11 @@ private:
   bool KeepBackup();
   void FinishWriting();
   void Summarise();
+  void KeepEdits();
+  void DropKept(const char* why);
+  /// Asks whether the kept changes go back into their editors; true when they did.
+  bool AskKeptEdits();
+  static void PutValue(TControl* editor, const std::string& value);
 
   TForm& form_;
   TMainControls& c_;
@@ -115,6 +129,10 @@ private:
   std::size_t changedCount_ = 0;
   std::vector<TControl*> marked_;
   std::vector<std::string> backups_;
+  /// Changes not written when the handset left: the value each editor showed, and the
+  /// handset they were meant for.
+  std::map<const TControl*, std::string> kept_;
+  long keptSerial_ = 0;
 };
 
 // clang-format off

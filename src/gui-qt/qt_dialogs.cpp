@@ -46,6 +46,9 @@ bool TQtDialogs::Confirm(const TQuestion& question) {
   if (!question.okCaption.empty()) {
     box.button(QMessageBox::Ok)->setText(QString::fromStdString(question.okCaption));
   }
+  if (!question.cancelCaption.empty()) {
+    box.button(QMessageBox::Cancel)->setText(QString::fromStdString(question.cancelCaption));
+  }
   box.setDefaultButton(question.defaultButton == TQuestionButton::Ok ? QMessageBox::Ok
                                                                      : QMessageBox::Cancel);
   box.setEscapeButton(QMessageBox::Cancel);

@@ -20,6 +20,8 @@ struct TQuestion {
   std::string text;
   /// The OK button's caption (the action's name); "" = the platform's OK.
   std::string okCaption;
+  /// The Cancel button's caption; "" = the platform's Cancel.
+  std::string cancelCaption;
   TQuestionButton defaultButton = TQuestionButton::Cancel;
 };
 

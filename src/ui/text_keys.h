@@ -43,7 +43,8 @@
   X(labelWriteDiffers) X(labelNotWrittenList) X(labelBackupFailed) \
   X(labelValueOn) X(labelValueOff) X(labelMenuWriteList) \
   X(labelMenuBackups) \
-  X(labelPortTyped) X(labelPortTypedRefused) X(labelPortRemembered)
+  X(labelPortTyped) X(labelPortTypedRefused) X(labelPortRemembered) \
+  X(labelKeepEdits) X(labelKeepEditsKeep) X(labelKeepEditsTake)
 
 namespace text_key {
 #define KAVO_TEXT_KEY_CONSTANT(Key) inline constexpr std::string_view Key = #Key;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -386,6 +387,161 @@ TEST_F(WriteReviewTest, EachSettingsMarkerIsTheButtonItsEditorEnables) {
     }
     EXPECT_GT(checked, vyx ? 40u : 50u);
     EXPECT_LE(withoutHandler, 2u);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Unwritten changes and the handset's return ("r6", then the window connects again by
+// itself): the same handset asks keep or take; another handset, or no changes, asks
+// nothing and shows the handset's own values.
+class HandsetReturnTest : public WriteReviewTest {
+protected:
+  /// Connects with the serial number the simulated handset names when it comes back.
+  void ConnectToModel() {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%05X", static_cast<unsigned>(model_->SerialNumber()));
+    Connect(hex);
+  }
+  /// The handset leaves the cradle (another one goes in when `nextSerial` is not 0) and
+  /// the window runs until the read-all of the new connection has ended. Returns the
+  /// simulated handset's state version right after the handset was put in.
+  std::uint64_t LeaveAndComeBack(std::uint32_t nextSerial) {
+    if (nextSerial != 0) model_->SetHandsetSequence({model_->SerialNumber(), nextSerial});
+    for (const kavo::sim::Emission& out : model_->TakeOutOfCradle()) Answer(out.bytes);
+    const std::uint64_t version = model_->StateVersion();
+    Tick();
+    EXPECT_FALSE(form_->WriteReview().HeldKnown()) << "the handset has left";
+    bool readAgain = false;
+    for (int tick = 0; tick < 400 && !readAgain; ++tick) {
+      Step();
+      readAgain = form_->State().LinkState == TLinkState::Ready && form_->Run().ReadAllStep == 0 &&
+                  commands_.back().empty() && form_->WriteReview().HeldKnown();
+    }
+    EXPECT_TRUE(readAgain) << TraceText();
+    EXPECT_GT(Settle(), 0);
+    return version;
+  }
+};
+
+TEST_F(HandsetReturnTest, TheSameHandsetBackAsksAndKeepWritesTheChangesToIt) {
+  ConnectToModel();
+  const long serial = form_->State().IdentifiedSerialNumber;
+  const bool quick = form_->CheckBoxQuickAlarm->Checked();
+  form_->EditAlarmNr->SetText("0800123");
+  form_->CheckBoxQuickAlarm->SetChecked(!quick);
+  form_->EditPin->SetText("9876");
+  Tick();
+  dialogs_.confirmAnswers = {true};  // keep
+  LeaveAndComeBack(0);
+  EXPECT_EQ(form_->State().IdentifiedSerialNumber, serial);
+
+  ASSERT_EQ(dialogs_.confirmations.size(), 1u) << TraceText();
+  const TQuestion& question = dialogs_.confirmations[0];
+  EXPECT_NE(question.text.find("The handset "), std::string::npos) << question.text;
+  EXPECT_NE(question.text.find("3 unwritten changes"), std::string::npos) << question.text;
+  EXPECT_NE(question.text.find(form_->EditSerialNumberVyx->Text()), std::string::npos) << question.text;
+  EXPECT_EQ(question.text.find("9876"), std::string::npos) << "the PIN is never shown";
+  EXPECT_EQ(question.okCaption, Text(text_key::labelKeepEditsKeep));
+  EXPECT_EQ(question.cancelCaption, Text(text_key::labelKeepEditsTake));
+
+  // Keep: the changes went back into their editors and write all wrote them (its list
+  // first), read back and checked: the handset holds them, nothing is marked any more.
+  ASSERT_EQ(dialogs_.writeLists.size(), 1u);
+  EXPECT_EQ(dialogs_.writeLists[0].lines.size(), 3u);
+  const std::vector<std::string>& lines = dialogs_.writeLists[0].lines;
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.rfind("Alarm number: ", 0) == 0 && line.find(" → 0800123") != std::string::npos;
+  }));
+  EXPECT_EQ(model_->State().alarm_number.rfind("C0800123", 0), 0u) << model_->State().alarm_number;
+  EXPECT_EQ(form_->EditAlarmNr->Text(), "0800123");
+  EXPECT_EQ(form_->CheckBoxQuickAlarm->Checked(), !quick);
+  EXPECT_EQ(form_->EditPin->Text(), "9876");
+  EXPECT_EQ(Status(), "Written and checked: 3 settings") << TraceText();
+  EXPECT_EQ(Marked(), std::vector<std::string>{});
+  EXPECT_FALSE(form_->ButtonAlarmNr_W->Enabled());
+  EXPECT_EQ(form_->WriteReview().KeptCount(), 0u);
+}
+
+TEST_F(HandsetReturnTest, TakeShowsTheHandsetsValuesAndWritesNothing) {
+  ConnectToModel();
+  const std::string alarm = form_->EditAlarmNr->Text();
+  const bool quick = form_->CheckBoxQuickAlarm->Checked();
+  form_->EditAlarmNr->SetText("0800123");
+  form_->CheckBoxQuickAlarm->SetChecked(!quick);
+  Tick();
+  dialogs_.confirmAnswers = {false};  // take the handset's values
+  const std::uint64_t version = LeaveAndComeBack(0);
+  ASSERT_EQ(dialogs_.confirmations.size(), 1u) << TraceText();
+  EXPECT_NE(dialogs_.confirmations[0].text.find("2 unwritten changes"), std::string::npos);
+
+  EXPECT_EQ(model_->StateVersion(), version) << "nothing was written\n" << TraceText();
+  EXPECT_EQ(dialogs_.writeLists.size(), 0u);
+  EXPECT_EQ(form_->EditAlarmNr->Text(), alarm);
+  EXPECT_EQ(form_->CheckBoxQuickAlarm->Checked(), quick);
+  EXPECT_EQ(Marked(), std::vector<std::string>{});
+  EXPECT_FALSE(form_->ButtonAlarmNr_W->Enabled());
+  EXPECT_EQ(form_->WriteReview().KeptCount(), 0u);
+
+  // Taken is taken: the next return of the handset asks nothing.
+  LeaveAndComeBack(0);
+  EXPECT_EQ(dialogs_.confirmations.size(), 1u);
+}
+
+// The question in every language: the serial number and the count have their places,
+// the two buttons their own words.
+TEST_F(HandsetReturnTest, TheQuestionSpeaksEveryLanguage) {
+  for (const char* code : {"DE", "EN", "RU", "SP", "F", "I"}) {
+    SCOPED_TRACE(code);
+    Build({"ADVANCED", code});
+    const std::string question = Text(text_key::labelKeepEdits);
+    EXPECT_NE(question.find("%1"), std::string::npos) << question;
+    EXPECT_NE(question.find("%2"), std::string::npos) << question;
+    const std::string keep = Text(text_key::labelKeepEditsKeep);
+    const std::string take = Text(text_key::labelKeepEditsTake);
+    EXPECT_FALSE(keep.empty());
+    EXPECT_FALSE(take.empty());
+    EXPECT_NE(keep, take);
+    form_.reset();
+  }
+}
+
+// No question: another handset (it shows its own values, the changes are dropped),
+// or the same handset without changes.
+TEST_F(HandsetReturnTest, AnotherHandsetOrNoChangesAskNothing) {
+  struct Case {
+    const char* name;
+    bool edit;
+    std::uint32_t nextSerial;  // 0: the same handset
+  };
+  for (const Case& c : {Case{"another handset", true, 0x12345}, Case{"no changes", false, 0}}) {
+    SCOPED_TRACE(c.name);
+    Build({"ADVANCED", "EN"});
+    UseHandset("vyx");
+    dialogs_.confirmations.clear();
+    dialogs_.writeLists.clear();
+    ConnectToModel();
+    const long serial = form_->State().IdentifiedSerialNumber;
+    const std::string alarm = form_->EditAlarmNr->Text();
+    const std::string edited = alarm == "0800123" ? "0800124" : "0800123";
+    if (c.edit) form_->EditAlarmNr->SetText(edited);
+    Tick();
+    const std::uint64_t version = LeaveAndComeBack(c.nextSerial);
+    EXPECT_EQ(form_->State().IdentifiedSerialNumber, c.nextSerial ? long{c.nextSerial} : serial);
+    EXPECT_EQ(dialogs_.confirmations.size(), 0u) << TraceText();
+    EXPECT_EQ(dialogs_.writeLists.size(), 0u);
+    EXPECT_EQ(model_->StateVersion(), version) << "nothing was written";
+    const std::string& held = model_->State().alarm_number;
+    EXPECT_EQ(held.rfind("C" + form_->EditAlarmNr->Text(), 0), 0u)
+        << "the editor shows the handset's value: " << form_->EditAlarmNr->Text() << " / " << held;
+    EXPECT_NE(form_->EditAlarmNr->Text(), edited);
+    EXPECT_EQ(TraceText().find("unwritten changes dropped (another handset)") != std::string::npos,
+              c.nextSerial != 0);
+    EXPECT_EQ(Marked(), std::vector<std::string>{});
+    EXPECT_EQ(form_->WriteReview().KeptCount(), 0u);
+    form_.reset();
   }
 }
 

@@ -697,6 +697,38 @@ TEST_F(MainWindowTest, EnterAndEscapeNeverDiscardChangesOrResetTheHandset) {
   }
 }
 
+// The keep-or-take question of a handset that is back: both buttons carry their own
+// words, Enter keeps the changes (OK, the default), Escape takes the handset's values.
+TEST_F(MainWindowTest, TheKeepOrTakeQuestionNamesBothButtonsAndKeepsOnEnter) {
+  struct Case {
+    const char* name;
+    Qt::Key key;
+    bool keeps;
+  };
+  for (const Case& c : {Case{"Enter", Qt::Key_Return, true}, Case{"Escape", Qt::Key_Escape, false}}) {
+    SCOPED_TRACE(c.name);
+    TQuestion question;
+    question.text = "The handset 003162 0123456 is back.";
+    question.okCaption = "Keep changes";
+    question.cancelCaption = "Handset's values";
+    question.defaultButton = TQuestionButton::Ok;
+    QString okCaption, cancelCaption;
+    bool okIsDefault = false;
+    OnNextModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      okCaption = box->button(QMessageBox::Ok)->text();
+      cancelCaption = box->button(QMessageBox::Cancel)->text();
+      okIsDefault = box->defaultButton() == box->button(QMessageBox::Ok);
+      QTest::keyClick(box, c.key);
+    });
+    EXPECT_EQ(dialogs.Confirm(question), c.keeps);
+    EXPECT_EQ(okCaption, QStringLiteral("Keep changes"));
+    EXPECT_EQ(cancelCaption, QStringLiteral("Handset's values"));
+    EXPECT_TRUE(okIsDefault);
+  }
+}
+
 TEST_F(MainWindowTest, SaveDialogHasFilterExtensionNameAndOverwriteQuestion) {
   const QString folder = QDir::tempPath() + "/kavo_gui_save_" + QString::number(QCoreApplication::applicationPid());
   ASSERT_TRUE(QDir().mkpath(folder));
