@@ -16,6 +16,8 @@
 
 #include <dlfcn.h>
 
+#include <cctype>
+
 // The program's headers before Xlib's, whose macros (Status, None, ...) would rename
 // the program's own members.
 #include "app/app_test_support.h"
@@ -261,7 +263,15 @@ TEST_F(XvfbDialogue, StartButtonConnectsToTheSimulatedHandsetAndTheLogKeepsSecre
                            ":r6\r\n", ">: {'c 4'0dh 0ah}", "closed by user (ButtonCloseClick)!"}) {
     EXPECT_NE(log.find(part), std::string::npos) << part << "\n" << log;
   }
-  EXPECT_EQ(log.find("4321"), std::string::npos) << "the PIN reached the log";
+  // The PIN as a word of its own: a time stamp such as "21443210[1]" may hold the same
+  // digits inside a longer number.
+  const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  for (std::size_t at = log.find("4321"); at != std::string::npos; at = log.find("4321", at + 1)) {
+    const std::size_t end = at + 4;
+    const bool alone = (at == 0 || !isHex(log[at - 1])) && (end == log.size() || !isHex(log[end]));
+    EXPECT_FALSE(alone) << "the PIN reached the log: "
+                        << log.substr(log.rfind('\n', at) + 1, log.find('\n', at) - log.rfind('\n', at));
+  }
 }
 
 // The standard layout filled by the read-all run: a screenshot of every page with the
