@@ -141,10 +141,11 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVO_GUI=OFF \
 cmake --build build-tsan -j "$jobs" --target kavo_test_binaries
 part_done build
 # kavo-cli in its own process: only the runs with threads beyond the engine's (two
-# cradles at once, Ctrl-C) add to what the in-process sessions already show under
-# ThreadSanitizer; the others mostly wait on the handset, and run in the other stages.
+# cradles at once; Ctrl-C, the Cases/CliCtrlC tests) add to what the in-process
+# sessions already show under ThreadSanitizer; the other Cli tests mostly wait on the
+# handset, and run in the other stages.
 run_ctest build-tsan -L threaded -E '^Cli[.]' || status=1
-run_ctest build-tsan -L threaded -R '^Cli[.](ApplyOnTwoPorts|CtrlC)' || status=1
+run_ctest build-tsan -L threaded -R '^Cli[.]ApplyOnTwoPorts' || status=1
 part_done tests
 end_stage
 
