@@ -59,7 +59,10 @@ endfunction()
 # kavo_add_gtest(<name> SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT seconds] [COST n])
 # One GoogleTest binary; each test case becomes a ctest test (of at most TIMEOUT
 # seconds, default 120). The label "threaded" marks binaries that the test script
-# also runs under ThreadSanitizer. COST marks cases that run long: a parallel ctest
+# also runs under ThreadSanitizer. The label "waits" marks binaries whose cases spend
+# their time waiting on a simulated handset's line in real time (100 ms ticks, the
+# handset's answer delays), not on the processor: the test script runs them with
+# more cases at once than it has cores. COST marks cases that run long: a parallel ctest
 # starts them first, so that they do not run alone at its end (ctest learns the costs
 # of a folder's tests only after a first run).
 function(kavo_add_gtest name)
@@ -93,7 +96,15 @@ function(kavo_add_gtest name)
     set(cost COST ${A_COST})
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT} ${cost})
+    PROPERTIES TIMEOUT ${A_TIMEOUT} ${cost})
+  # The labels are given to the discovered cases by a file ctest reads after the
+  # discovery's: the discovery would split a list of several labels into properties.
+  set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${labels_file}
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()
 
 # kavo_add_fuzzer(<name> SOURCE <file> [DEPS ...])

@@ -47,6 +47,9 @@ bash scripts/setup-deps.sh
 end_stage
 
 jobs=${KAVO_JOBS:-$(nproc)}
+# Tests labelled "waits" spend their time waiting on a simulated handset's line, a few
+# per cent of a core each: they run three times as many at once as there are cores.
+wait_jobs=${KAVO_WAIT_JOBS:-$((jobs * 3))}
 fuzz_seconds=${KAVO_FUZZ_SECONDS:-30}
 
 # ---- the compiler cache ----
@@ -74,15 +77,15 @@ runs=0
 results=$(mktemp -d)
 trap 'rm -rf "$results"' EXIT
 
-# Runs ctest in a build folder and adds its counts, read from ctest's own JUnit result
-# file, to the totals. A run that leaves no readable result file but fails counts as
-# one failure.
+# run_ctest <parallel> <build folder> [ctest options]: runs ctest with that many tests
+# at once and adds its counts, read from ctest's own JUnit result file, to the totals.
+# A run that leaves no readable result file but fails counts as one failure.
 run_ctest() {
-  local dir=$1; shift
+  local parallel=$1 dir=$2; shift 2
   runs=$((runs + 1))
   local junit=$results/run-$runs.xml
   local rc=0 counts
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300 \
+  ctest --test-dir "$dir" --output-on-failure -j "$parallel" --timeout 300 \
     --output-junit "$junit" "$@" || rc=$?
   if counts=$(bash scripts/junit-counts.sh "$junit"); then
     local p f s
@@ -96,6 +99,16 @@ run_ctest() {
   return $rc
 }
 
+# run_tests <build folder> [ctest options]: the tests that work the processor, one per
+# core, then those that wait on a line, several per core.
+run_tests() {
+  local dir=$1; shift
+  local rc=0
+  run_ctest "$jobs" "$dir" -LE waits "$@" || rc=1
+  run_ctest "$wait_jobs" "$dir" -L waits "$@" || rc=1
+  return $rc
+}
+
 status=0
 
 begin_stage "normal build and tests"
@@ -103,7 +116,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVO_WERROR=ON 
   "${cache_args[@]}" >/dev/null
 cmake --build build -j "$jobs"
 part_done build
-QT_QPA_PLATFORM=offscreen run_ctest build || status=1
+QT_QPA_PLATFORM=offscreen run_tests build || status=1
 part_done tests
 end_stage
 
@@ -130,7 +143,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKAVO_GUI=OFF \
   -DKAVO_SANITIZE=address,undefined "${cache_args[@]}" >/dev/null
 cmake --build build-asan -j "$jobs" --target kavo_test_binaries
 part_done build
-run_ctest build-asan || status=1
+run_tests build-asan || status=1
 part_done tests
 end_stage
 
@@ -144,8 +157,8 @@ part_done build
 # cradles at once; Ctrl-C, the Cases/CliCtrlC tests) add to what the in-process
 # sessions already show under ThreadSanitizer; the other Cli tests mostly wait on the
 # handset, and run in the other stages.
-run_ctest build-tsan -L threaded -E '^Cli[.]' || status=1
-run_ctest build-tsan -L threaded -R '^Cli[.]ApplyOnTwoPorts' || status=1
+run_tests build-tsan -L threaded -E '^Cli[.]' || status=1
+run_ctest "$jobs" build-tsan -L threaded -R '^Cli[.]ApplyOnTwoPorts' || status=1
 part_done tests
 end_stage
 
