@@ -434,13 +434,14 @@ TSessionResult TProgrammingSession::RehearseWritePending(
   TFormMain& f = *form_;
   TLink& link = f.Link();
   // The port is set aside: the link runs on its mailbox alone, the session plays the
-  // handset's side there. What the trace says meanwhile is kept from the log, but the
-  // commands are taken from it, as a real write's log shows them.
+  // handset's side there. What the trace says meanwhile is kept from the log; the
+  // commands are taken as the link hands them over, masked as a real write's log
+  // shows them.
   const auto realWorker = link.StartWorker;
   link.ClosePort();
   link.StartWorker = [](CMyLoader&, const std::string&) { return true; };
-  std::string rehearsed;
-  f.Trace().OnTrace = [&rehearsed](const std::string& text) { rehearsed += text; };
+  f.Trace().OnTrace = [](const std::string&) {};
+  link.OnCommandSent = [&commands](const std::string& command) { commands.push_back(command); };
   TSessionResult result = TSessionResult::PortError;
   if (link.OpenPort()) {
     beforeTick_ = [&] {
@@ -459,17 +460,8 @@ TSessionResult TProgrammingSession::RehearseWritePending(
   }
   link.ClosePort();
   link.StartWorker = realWorker;
+  link.OnCommandSent = nullptr;
   f.Trace().OnTrace = [this](const std::string& text) { Traced(text); };
-  // The sent lines of the trace: "<ms>[<tick>]>: {...}".
-  std::size_t start = 0;
-  while (start < rehearsed.size()) {
-    std::size_t end = rehearsed.find('\n', start);
-    if (end == std::string::npos) end = rehearsed.size();
-    const std::string line = rehearsed.substr(start, end - start);
-    const std::size_t sent = line.find(">: {");
-    if (sent != std::string::npos) commands.push_back(line.substr(sent + 3));
-    start = end + 1;
-  }
   if (OnTrace) {
     OnTrace("dry run: write all rehearsed without the handset, " + std::to_string(commands.size()) +
             " command(s) not sent\n");

@@ -106,7 +106,9 @@ bool TLink::SendDirect(const std::string& text) {
   run_.PreviousSecret = run_.AwaitingSecret;
   run_.AwaitingSecret = command_set::CarriesSecret(text);
   if (run_.AwaitingSecret) run_.UnansweredSecret = true;
-  trace_.AppendTrace(trace_.Stamp() + ">: " + command_set::MaskedCommand(text) + "\n");
+  const std::string masked = command_set::MaskedCommand(text);
+  trace_.AppendTrace(trace_.Stamp() + ">: " + masked + "\n");
+  if (OnCommandSent) OnCommandSent(masked);
   return true;
 }
 

@@ -63,6 +63,9 @@ public:
 
   /// Where texts for the platform debugger go ("Wait on terminate").
   std::function<void(const std::string&)> OnDebugOutput;
+  /// Told of each command handed to the port, in brace notation with its secret masked
+  /// (as the trace shows it).
+  std::function<void(const std::string&)> OnCommandSent;
 
   /// Starts the worker on the port for the loader; true when it runs. By default the
   /// engine's worker thread on the real port. Tests replace it to run the dialogue on
