@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTabWidget>
 #include <QMessageBox>
@@ -482,6 +483,95 @@ TEST_F(StartButtonTest, AfterAConnectTheHandsetShowsAndTheResetAsksWithCancelThe
                         (shot.height() - question.height()) / 2, question);
     }
     EXPECT_TRUE(shot.save(folder + "/reset_question.png"));
+  }
+  FollowLanguage("EN");  // Qt's own English again for the other tests
+}
+
+// A handset that leaves with an unwritten change and comes back: once its values are
+// read again the window asks keep or take, naming the handset and the number of changes
+// and never a value; Escape takes the handset's values and writes nothing. The question
+// over the window is saved in German and English for review and for the user guide.
+TEST_F(StartButtonTest, AHandsetBackWithUnwrittenChangesAsksKeepOrTakeNamingNoValue) {
+  for (const char* code : {"DE", "EN"}) {
+    SCOPED_TRACE(code);
+    std::filesystem::copy_file(std::filesystem::path(KAVO_SOURCE_DIR) / "data/languages.xml",
+                               dir_.Path() / "languages.xml",
+                               std::filesystem::copy_options::overwrite_existing);
+    Build({code});
+    // The program's review of writes, as the program starts the window.
+    form_->WriteReview().Configure(true, (dir_.Path() / "settings.ini").string(), "");
+    FollowLanguage(code);
+    Connect();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string alarm = form_->EditAlarmNrVyx->Text();
+    ASSERT_NE(alarm, "0800123");
+    auto* tabs = qobject_cast<QTabWidget*>(view_->WidgetOf("PageControlMain"));
+    ASSERT_NE(tabs, nullptr);
+    tabs->setCurrentWidget(view_->WidgetOf(form_->TabSheetVyx));  // the technician's click
+    ProcessEvents();
+    auto* edit = view_->WidgetOf("EditAlarmNrVyx");
+    ASSERT_NE(edit, nullptr);
+    auto* line = qobject_cast<QLineEdit*>(edit);
+    ASSERT_NE(line, nullptr);
+    line->setFocus();
+    line->selectAll();
+    QTest::keyClicks(line, QStringLiteral("0800123"));
+    ProcessEvents();
+    ASSERT_EQ(form_->EditAlarmNrVyx->Text(), "0800123");
+    const std::string serial = form_->EditSerialNumber->Text();
+
+    // Out of the cradle and back in: the window connects again by itself.
+    CMyApi* mailbox = form_->Link().Mailbox();
+    ASSERT_NE(mailbox, nullptr);
+    for (const kavo::sim::Emission& out : model_->TakeOutOfCradle()) {
+      for (char c : out.bytes) mailbox->PushReceivedByte(static_cast<std::uint8_t>(c));
+    }
+    QString text, keepCaption, takeCaption;
+    bool keepIsDefault = false;
+    QImage question;
+    QPointer<QTimer> poll = OnNextModal([&](QWidget* modal) {
+      auto* box = qobject_cast<QMessageBox*>(modal);
+      ASSERT_NE(box, nullptr);
+      text = box->text();
+      keepCaption = box->button(QMessageBox::Ok)->text();
+      takeCaption = box->button(QMessageBox::Cancel)->text();
+      keepIsDefault = box->defaultButton() == box->button(QMessageBox::Ok);
+      question = box->grab().toImage();
+      QTest::keyClick(box, Qt::Key_Escape);
+    });
+    const bool asked = StepUntil([&] { return !text.isEmpty(); }, 600);
+    if (poll) {
+      poll->stop();
+      poll->deleteLater();
+    }
+    ASSERT_TRUE(asked) << form_->RichEditDebug->Text();
+    ASSERT_TRUE(StepUntil([&] { return Idle(); })) << form_->RichEditDebug->Text();
+
+    EXPECT_TRUE(text.contains(QString::fromStdString(serial))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(" 1 "))) << "one change: " << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("0800123"))) << "no value in the question";
+    EXPECT_TRUE(keepIsDefault) << "Enter keeps the changes";
+    EXPECT_EQ(keepCaption.remove(QLatin1Char('&')).toStdString(),
+              form_->Language().Text(text_key::labelKeepEditsKeep));
+    EXPECT_EQ(takeCaption.remove(QLatin1Char('&')).toStdString(),
+              form_->Language().Text(text_key::labelKeepEditsTake));
+    // Escape took the handset's values: shown again, nothing written.
+    EXPECT_EQ(form_->EditAlarmNrVyx->Text(), alarm);
+    for (const std::string& sent : sent_) {
+      EXPECT_EQ(sent.find("0800123"), std::string::npos) << "nothing written: " << sent;
+    }
+
+    ASSERT_FALSE(question.isNull());
+    const QString folder = QString::fromStdString(ScreenshotFolder() + "/" + code);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QImage shot = view_->grab().toImage();
+    {
+      QPainter painter(&shot);
+      painter.fillRect(shot.rect(), QColor(0, 0, 0, 60));
+      painter.drawImage((shot.width() - question.width()) / 2,
+                        (shot.height() - question.height()) / 2, question);
+    }
+    EXPECT_TRUE(shot.save(folder + "/keep_or_take.png"));
   }
   FollowLanguage("EN");  // Qt's own English again for the other tests
 }
