@@ -32,7 +32,6 @@ class TPostgresConnection : public ISqlConnection {
     pqxx::nontransaction quiet(connection_);
     quiet.exec("SET client_min_messages TO warning");
   }
-  bool IsOpen() const { return connection_.is_open(); }
 
   void Begin(bool) override { work_ = std::make_unique<pqxx::work>(connection_); }
   void Commit() override {
@@ -113,9 +112,10 @@ class TPostgresRegister : public TSqlRegister {
     if (!connection_) connection_ = std::make_unique<TPostgresConnection>(where_);
     return *connection_;
   }
-  void AfterFailure() override {
-    if (connection_ && !connection_->IsOpen()) connection_.reset();
-  }
+  // A failed call may have lost the server, or left the session in a state nobody
+  // wants to reason about: the next call starts on a new connection (with this
+  // session's settings), which costs a few milliseconds once after a failure.
+  void AfterFailure() override { connection_.reset(); }
 
  private:
   std::string where_;

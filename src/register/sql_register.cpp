@@ -57,6 +57,18 @@ void CheckText(std::string_view what, std::string_view text) {
   }
 }
 
+// "2026-12-18T06:14:38Z" and nothing else: times of one shape sort as text in the
+// order they happened (a fraction of a second would sort before its whole second).
+bool IsUtcTime(std::string_view time) {
+  const std::string_view shape = "dddd-dd-ddTdd:dd:ddZ";
+  if (time.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const bool digit = time[i] >= '0' && time[i] <= '9';
+    if (shape[i] == 'd' ? !digit : time[i] != shape[i]) return false;
+  }
+  return true;
+}
+
 std::string NowUtc() {
   const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
   std::tm parts{};
@@ -181,6 +193,10 @@ bool TSqlRegister::Record(TOperation& operation, std::string& error) {
     if (op.uid.empty()) op.uid = MadeUpUid();
     if (op.timeUtc.empty()) op.timeUtc = NowUtc();
     if (op.serial.empty()) throw TRefused("an operation without a serial number is not recorded");
+    if (!IsUtcTime(op.timeUtc)) {
+      throw TRefused("the operation's time \"" + op.timeUtc +
+                     "\" is not a UTC time like 2026-12-18T06:14:38Z; nothing was recorded");
+    }
     const std::pair<const char*, const std::string*> texts[] = {
         {"uid", &op.uid},         {"time", &op.timeUtc},          {"serial number", &op.serial},
         {"manufacturer", &op.manufacturer}, {"workstation", &op.workstation},

@@ -422,7 +422,7 @@ TEST_P(RegisterTest, ARecordSentTwiceIsKeptOnce) {
   EXPECT_EQ(Raw("SELECT COUNT(*) FROM differences"), "2");
 }
 
-TEST_P(RegisterTest, TextThatIsNoUtf8IsRefusedAndNothingRecorded) {
+TEST_P(RegisterTest, TextThatIsNoUtf8OrATimeThatIsNoUtcIsRefusedAndNothingRecorded) {
   auto reg = OpenOk();
   ASSERT_TRUE(reg);
   std::string error;
@@ -432,6 +432,11 @@ TEST_P(RegisterTest, TextThatIsNoUtf8IsRefusedAndNothingRecorded) {
       {"serial", [](TOperation& op) { op.serial = "12\xc3"; }},
       {"empty serial", [](TOperation& op) { op.serial.clear(); }},
       {"template", [](TOperation& op) { op.templateName = "\xed\xa0\x80.xml"; }},
+      {"local time", [](TOperation& op) { op.timeUtc = "18.12.2026 06:14"; }},
+      {"time without Z", [](TOperation& op) { op.timeUtc = "2026-12-18T06:14:38"; }},
+      {"time with an offset", [](TOperation& op) { op.timeUtc = "2026-12-18T06:14:38+01:00"; }},
+      {"time with a fraction", [](TOperation& op) { op.timeUtc = "2026-12-18T06:14:38.250Z"; }},
+      {"time with a letter", [](TOperation& op) { op.timeUtc = "2026-12-18T06:1x:38Z"; }},
   };
   for (const auto& [name, spoil] : cases) {
     TOperation op = MakeOperation("bad-" + name, "1234567A", "2026-12-01T08:00:00Z");
