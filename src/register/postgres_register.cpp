@@ -1,11 +1,11 @@
 // The register on a PostgreSQL server, shared by a team. The connection string names
 // the server; the credentials come only from libpq's environment, service and password
 // files. A lost server fails the call; the next call connects anew.
+#include <pqxx/pqxx>
+
 #include "register/engines.h"
 #include "register/schema.h"
 #include "register/sql_register.h"
-
-#include <pqxx/pqxx>
 
 namespace handset_register::detail {
 namespace {
@@ -88,9 +88,11 @@ class TPostgresConnection : public ISqlConnection {
   }
   std::string Dialect(const std::string& sql) const override {
     std::string out = sql;
-    for (const auto& [token, word] : {std::pair<std::string, std::string>{"{ID}", "BIGSERIAL PRIMARY KEY"},
-                                      {"{BLOB}", "BYTEA"}}) {
-      for (std::size_t at; (at = out.find(token)) != std::string::npos;) out.replace(at, token.size(), word);
+    for (const auto& [token, word] :
+         {std::pair<std::string, std::string>{"{ID}", "BIGSERIAL PRIMARY KEY"},
+          {"{BLOB}", "BYTEA"}}) {
+      for (std::size_t at; (at = out.find(token)) != std::string::npos;)
+        out.replace(at, token.size(), word);
     }
     return out;
   }

@@ -4,16 +4,16 @@
 //
 // The PostgreSQL figures need a server: $KAVO_TEST_PG, else the benchmark starts one
 // of its own with tests/register/pg-server.sh (as the tests do).
-#include "register/register.h"
-
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
-#include <pqxx/pqxx>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <pqxx/pqxx>
 #include <random>
+
+#include "register/register.h"
 
 namespace fs = std::filesystem;
 using namespace handset_register;
@@ -24,8 +24,8 @@ constexpr int kOperations = 100000;
 constexpr int kHandsets = 5000;  // 20 operations each
 
 struct TPlace {
-  fs::path folder;       // SQLite's file, the server's connection file
-  std::string server;    // the PostgreSQL connection string
+  fs::path folder;     // SQLite's file, the server's connection file
+  std::string server;  // the PostgreSQL connection string
   bool ownServer = false;
 
   TPlace() {
@@ -113,8 +113,8 @@ void RecordOneHandset(benchmark::State& state, const std::string& engine) {
     op.beforeDocument = Document(random);
     op.afterDocument = Document(random);
     for (int d = 0; d < 20; ++d) {
-      op.differences.push_back({"Setting " + std::to_string(d), std::to_string(random()),
-                                std::to_string(random())});
+      op.differences.push_back(
+          {"Setting " + std::to_string(d), std::to_string(random()), std::to_string(random())});
     }
     ++n;
     state.ResumeTiming();
@@ -140,27 +140,36 @@ void Fill(const std::string& engine, const std::string& where) {
             ") INSERT INTO operations (uid, time_utc, serial, workstation, user_name, port, kind,"
             " template_name, template_hash, result, duration_ms, exit_code)"
             " SELECT 'fill-' || i, printf('2026-%02d-%02dT%02d:%02d:00Z', 1 + i % 12, 1 + i % 28,"
-            " i % 24, i % 60), 'SN' || (i % " + std::to_string(kHandsets) + "), 'ws', 'tech',"
+            " i % 24, i % 60), 'SN' || (i % " +
+            std::to_string(kHandsets) +
+            "), 'ws', 'tech',"
             " '/dev/ttyUSB0', 'write', 'ward.xml', '', 'ok', 1000, 0 FROM n");
-    db.exec("INSERT INTO differences SELECT id, p, 'Alarm number 1', '112', '0112' FROM operations,"
-            " (SELECT 0 AS p UNION ALL SELECT 1)");
+    db.exec(
+        "INSERT INTO differences SELECT id, p, 'Alarm number 1', '112', '0112' FROM operations,"
+        " (SELECT 0 AS p UNION ALL SELECT 1)");
     tx.commit();
     db.exec("ANALYZE");
     return;
   }
   pqxx::connection c(where);
   pqxx::work tx(c);
-  tx.exec("INSERT INTO handsets SELECT 'SN' || i, 'Ascom', '2026-01-01T00:00:00Z',"
-          " '2026-12-31T00:00:00Z' FROM generate_series(0, " + std::to_string(kHandsets - 1) + ") i");
-  tx.exec("INSERT INTO operations (uid, time_utc, serial, workstation, user_name, port, kind,"
-          " template_name, template_hash, result, duration_ms, exit_code)"
-          " SELECT 'fill-' || i, '2026-' || lpad((1 + i % 12)::text, 2, '0') || '-' ||"
-          " lpad((1 + i % 28)::text, 2, '0') || 'T' || lpad((i % 24)::text, 2, '0') || ':' ||"
-          " lpad((i % 60)::text, 2, '0') || ':00Z', 'SN' || (i % " + std::to_string(kHandsets) +
-          "), 'ws', 'tech', '/dev/ttyUSB0', 'write', 'ward.xml', '', 'ok', 1000, 0"
-          " FROM generate_series(0, " + std::to_string(kOperations - 1) + ") i");
-  tx.exec("INSERT INTO differences SELECT id, p, 'Alarm number 1', '112', '0112' FROM operations,"
-          " generate_series(0, 1) p");
+  tx.exec(
+      "INSERT INTO handsets SELECT 'SN' || i, 'Ascom', '2026-01-01T00:00:00Z',"
+      " '2026-12-31T00:00:00Z' FROM generate_series(0, " +
+      std::to_string(kHandsets - 1) + ") i");
+  tx.exec(
+      "INSERT INTO operations (uid, time_utc, serial, workstation, user_name, port, kind,"
+      " template_name, template_hash, result, duration_ms, exit_code)"
+      " SELECT 'fill-' || i, '2026-' || lpad((1 + i % 12)::text, 2, '0') || '-' ||"
+      " lpad((1 + i % 28)::text, 2, '0') || 'T' || lpad((i % 24)::text, 2, '0') || ':' ||"
+      " lpad((i % 60)::text, 2, '0') || ':00Z', 'SN' || (i % " +
+      std::to_string(kHandsets) +
+      "), 'ws', 'tech', '/dev/ttyUSB0', 'write', 'ward.xml', '', 'ok', 1000, 0"
+      " FROM generate_series(0, " +
+      std::to_string(kOperations - 1) + ") i");
+  tx.exec(
+      "INSERT INTO differences SELECT id, p, 'Alarm number 1', '112', '0112' FROM operations,"
+      " generate_series(0, 1) p");
   tx.commit();
   pqxx::nontransaction analyse(c);
   analyse.exec("ANALYZE");
@@ -194,8 +203,7 @@ void HistoryAmong100000(benchmark::State& state, const std::string& engine) {
 BENCHMARK_CAPTURE(RecordOneHandset, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(RecordOneHandset, postgresql, std::string("postgresql"))
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(HistoryAmong100000, sqlite, std::string("sqlite"))
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HistoryAmong100000, sqlite, std::string("sqlite"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HistoryAmong100000, postgresql, std::string("postgresql"))
     ->Unit(benchmark::kMillisecond);
 

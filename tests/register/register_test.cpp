@@ -3,11 +3,11 @@
 // started by ctest as a fixture). Then what only one engine has: the file's safety
 // rules, a server that goes away.
 #include "register/register.h"
-#include "register/schema.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
-#include <pqxx/pqxx>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -15,13 +15,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <pqxx/pqxx>
 #include <random>
 #include <set>
 #include <sstream>
 #include <thread>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "register/schema.h"
 
 // libpqxx 6.4 does not free the error result of the statement during which libpq finds
 // the server gone (about 2 KB allocated in libpq, once per lost connection); without
@@ -253,7 +253,7 @@ TEST_P(RegisterTest, ListsHandsetsLastSeenFirstWithFirstSeenAndCounts) {
   const Row rows[] = {
       {"h1", "1111111A", "2026-11-02T10:00:00Z", "Ascom"},
       {"h2", "2222222B", "2026-11-05T10:00:00Z", "Ascom"},
-      {"h3", "1111111A", "2026-11-09T10:00:00Z", ""},  // no manufacturer: keeps the known one
+      {"h3", "1111111A", "2026-11-09T10:00:00Z", ""},       // no manufacturer: keeps the known one
       {"h4", "1111111A", "2026-11-01T10:00:00Z", "Other"},  // recorded late, happened first
   };
   for (const Row& row : rows) {
@@ -283,10 +283,31 @@ TEST_P(RegisterTest, RandomOperationsComeBackExactly) {
   auto reg = OpenOk();
   ASSERT_TRUE(reg);
   std::mt19937 random(20261218);
-  const std::vector<std::string> pieces = {
-      "'",  "''", "\"", "\\", "\\x00", "$1", "?", "%s", "--", "/*", ";", "DROP TABLE handsets",
-      "ä",  "ß",  "€",  "日本", "😀", "\t", "\r\n", " ", "0", "-1", "9223372036854775807",
-      "{BLOB}", "NULL"};
+  const std::vector<std::string> pieces = {"'",
+                                           "''",
+                                           "\"",
+                                           "\\",
+                                           "\\x00",
+                                           "$1",
+                                           "?",
+                                           "%s",
+                                           "--",
+                                           "/*",
+                                           ";",
+                                           "DROP TABLE handsets",
+                                           "ä",
+                                           "ß",
+                                           "€",
+                                           "日本",
+                                           "😀",
+                                           "\t",
+                                           "\r\n",
+                                           " ",
+                                           "0",
+                                           "-1",
+                                           "9223372036854775807",
+                                           "{BLOB}",
+                                           "NULL"};
   auto text = [&](int most) {
     std::string out;
     const int count = std::uniform_int_distribution<int>(0, most)(random);
@@ -301,9 +322,9 @@ TEST_P(RegisterTest, RandomOperationsComeBackExactly) {
     for (char& c : out) c = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
     return out;
   };
-  const TOperationKind kinds[] = {TOperationKind::Read,    TOperationKind::Write,
-                                  TOperationKind::Apply,   TOperationKind::Restore,
-                                  TOperationKind::Reset,   TOperationKind::FactoryReset,
+  const TOperationKind kinds[] = {TOperationKind::Read,  TOperationKind::Write,
+                                  TOperationKind::Apply, TOperationKind::Restore,
+                                  TOperationKind::Reset, TOperationKind::FactoryReset,
                                   TOperationKind::Manual};
   std::map<std::int64_t, std::string> recorded;
   std::string error;
@@ -366,8 +387,10 @@ TEST_P(RegisterTest, ExportTakesTheOperationsSinceADateOfAHandset) {
   ASSERT_TRUE(reg);
   std::string error;
   const std::vector<std::pair<std::string, std::string>> records = {
-      {"1111111A", "2026-10-01T00:00:00Z"}, {"2222222B", "2026-10-15T12:00:00Z"},
-      {"1111111A", "2026-11-01T00:00:00Z"}, {"2222222B", "2026-11-30T23:59:59Z"}};
+      {"1111111A", "2026-10-01T00:00:00Z"},
+      {"2222222B", "2026-10-15T12:00:00Z"},
+      {"1111111A", "2026-11-01T00:00:00Z"},
+      {"2222222B", "2026-11-30T23:59:59Z"}};
   for (std::size_t i = 0; i < records.size(); ++i) {
     TOperation op = MakeOperation("e" + std::to_string(i), records[i].first, records[i].second);
     ASSERT_TRUE(reg->Record(op, error)) << error;
@@ -395,7 +418,8 @@ TEST_P(RegisterTest, ExportTakesTheOperationsSinceADateOfAHandset) {
       EXPECT_FALSE(op.afterDocument.empty()) << "an export carries the documents";
       EXPECT_EQ(op.differences.size(), 2u);
     }
-    EXPECT_EQ(uids, c.uids) << "since '" << c.filter.sinceUtc << "' serial '" << c.filter.serial << "'";
+    EXPECT_EQ(uids, c.uids) << "since '" << c.filter.sinceUtc << "' serial '" << c.filter.serial
+                            << "'";
   }
 }
 
@@ -493,7 +517,8 @@ TEST_P(RegisterTest, FourCradlesRecordAtOnce) {
   for (const std::string& e : errors) EXPECT_EQ(e, "");
   ASSERT_EQ(failures.load(), 0);
   EXPECT_EQ(Raw("SELECT COUNT(*) FROM operations"), std::to_string(kCradles * kEach + 1));
-  EXPECT_EQ(Raw("SELECT COUNT(DISTINCT uid) FROM operations"), std::to_string(kCradles * kEach + 1));
+  EXPECT_EQ(Raw("SELECT COUNT(DISTINCT uid) FROM operations"),
+            std::to_string(kCradles * kEach + 1));
   EXPECT_EQ(Raw("SELECT COUNT(*) FROM handsets"), "5");
   EXPECT_EQ(Raw("SELECT COUNT(*) FROM differences"), std::to_string(2 * (kCradles * kEach + 1)));
   auto reg = OpenOk();
@@ -710,7 +735,8 @@ TEST(RegisterFile, DefaultPathFollowsTheDataFolderRule) {
     EXPECT_EQ(DefaultPath(lookup), c.expected) << (c.data ? c.data : "(unset)");
   }
   std::string error;
-  EXPECT_FALSE(Open("", [](const char*) -> const char* { return nullptr; }, error));
+  EXPECT_FALSE(Open(
+      "", [](const char*) -> const char* { return nullptr; }, error));
   EXPECT_NE(error.find("XDG_DATA_HOME"), std::string::npos) << error;
 }
 
@@ -734,8 +760,10 @@ TEST(RegisterText, PasswordsAreLeftOutOfTheLocation) {
       {"postgresql://tech:s3cret@db.example/kavo", "postgresql://tech@db.example/kavo"},
       {"postgres://tech:p%40ss@db:5433/kavo?sslmode=require",
        "postgres://tech@db:5433/kavo?sslmode=require"},
-      {"postgresql://db/kavo?password=s3cret&sslmode=require", "postgresql://db/kavo?sslmode=require"},
-      {"postgresql://db/kavo?sslmode=require&password=s3cret", "postgresql://db/kavo?sslmode=require"},
+      {"postgresql://db/kavo?password=s3cret&sslmode=require",
+       "postgresql://db/kavo?sslmode=require"},
+      {"postgresql://db/kavo?sslmode=require&password=s3cret",
+       "postgresql://db/kavo?sslmode=require"},
       {"postgresql://db/kavo?password=s3cret", "postgresql://db/kavo"},
       {"postgresql://tech@/kavo?host=/run/pg", "postgresql://tech@/kavo?host=/run/pg"},
       {"postgresql://a:b@c@host/db", "postgresql://a@host/db"},
@@ -841,7 +869,8 @@ TEST(RegisterPostgres, NoPasswordIsShownWhereTheServerIsNamed) {
   ASSERT_FALSE(server.empty()) << "no PostgreSQL server for the tests";
   // The test server trusts its socket, so a password in the string is not needed
   // to connect; it must not show anywhere.
-  const std::string withPassword = "postgresql://kavo:Geheim123@" + server.substr(server.find('@') + 1);
+  const std::string withPassword =
+      "postgresql://kavo:Geheim123@" + server.substr(server.find('@') + 1);
   std::string error;
   auto reg = Open(withPassword, error);
   ASSERT_TRUE(reg) << error;
