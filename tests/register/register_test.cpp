@@ -475,6 +475,36 @@ TEST_P(RegisterTest, TextThatIsNoUtf8OrATimeThatIsNoUtcIsRefusedAndNothingRecord
   EXPECT_TRUE(reg->Record(good, error)) << "the register stays usable: " << error;
 }
 
+// The engine refuses the record's last row (a trigger on the differences): the handset,
+// the documents and the operation written before it are gone too.
+TEST_P(RegisterTest, ARecordThatFailsHalfwayLeavesNothing) {
+  auto reg = OpenOk();
+  ASSERT_TRUE(reg);
+  if (Postgres()) {
+    Raw("CREATE FUNCTION refuse_boom() RETURNS trigger AS $$ BEGIN IF NEW.setting = 'boom'"
+        " THEN RAISE EXCEPTION 'boom refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+    Raw("CREATE TRIGGER refuse_boom BEFORE INSERT ON differences FOR EACH ROW"
+        " EXECUTE FUNCTION refuse_boom()");
+  } else {
+    Raw("CREATE TRIGGER refuse_boom BEFORE INSERT ON differences WHEN NEW.setting = 'boom'"
+        " BEGIN SELECT RAISE(ABORT, 'boom refused'); END");
+  }
+  std::string error;
+  TOperation op = MakeOperation("half", "1234567A", "2026-12-01T08:00:00Z");
+  op.differences.push_back({"boom", "1", "2"});
+  EXPECT_FALSE(reg->Record(op, error));
+  EXPECT_NE(error.find("boom refused"), std::string::npos) << error;
+  for (const char* table : {"handsets", "documents", "operations", "differences"}) {
+    EXPECT_EQ(Raw(std::string("SELECT COUNT(*) FROM ") + table), "0") << table;
+  }
+  op.differences.pop_back();
+  ASSERT_TRUE(reg->Record(op, error)) << error;
+  std::vector<TOperation> history;
+  ASSERT_TRUE(reg->History("1234567A", 10, history, error)) << error;
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].differences.size(), 2u);
+}
+
 // Four cradles of one apply, each with a register of its own, record at once: every
 // record is there once, and the same uid sent from all four is there once.
 TEST_P(RegisterTest, FourCradlesRecordAtOnce) {
