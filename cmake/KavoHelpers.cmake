@@ -56,7 +56,8 @@ function(kavo_add_library name)
   endif()
 endfunction()
 
-# kavo_add_gtest(<name> SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT seconds] [COST n])
+# kavo_add_gtest(<name> SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT seconds] [COST n]
+#                [FIXTURES ...])
 # One GoogleTest binary; each test case becomes a ctest test (of at most TIMEOUT
 # seconds, default 120). The label "threaded" marks binaries that the test script
 # also runs under ThreadSanitizer. The label "waits" marks binaries whose cases spend
@@ -64,12 +65,13 @@ endfunction()
 # handset's answer delays), not on the processor: the test script runs them with
 # more cases at once than it has cores. COST marks cases that run long: a parallel ctest
 # starts them first, so that they do not run alone at its end (ctest learns the costs
-# of a folder's tests only after a first run).
+# of a folder's tests only after a first run). FIXTURES names ctest fixtures every case
+# needs (FIXTURES_REQUIRED: ctest runs their setup first, even for a chosen few cases).
 function(kavo_add_gtest name)
   if(NOT KAVO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "TIMEOUT;COST" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT;COST" "SOURCES;DEPS;LABELS;FIXTURES" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
@@ -95,14 +97,18 @@ function(kavo_add_gtest name)
   if(A_COST)
     set(cost COST ${A_COST})
   endif()
+  set(fixtures)
+  if(A_FIXTURES)
+    set(fixtures "FIXTURES_REQUIRED \"${A_FIXTURES}\"")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${A_TIMEOUT} ${cost})
-  # The labels are given to the discovered cases by a file ctest reads after the
-  # discovery's: the discovery would split a list of several labels into properties.
+  # The labels and fixtures are given to the discovered cases by a file ctest reads
+  # after the discovery's: the discovery would split a list of several into properties.
   set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
   file(WRITE ${labels_file}
     "if(${name}_TESTS)\n"
-    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\" ${fixtures})\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()

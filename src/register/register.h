@@ -14,9 +14,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace handset_register {
@@ -123,5 +125,28 @@ std::unique_ptr<IRegister> Open(const std::string& where, std::string& error);
 
 /// The schema version this program writes.
 int SchemaVersion();
+
+/// Looks up an environment variable; nullptr when it is not set (std::getenv's shape).
+using TEnvironment = std::function<const char*(const char*)>;
+
+/// The default register file: $XDG_DATA_HOME/kavo-programmer/register.sqlite3, or
+/// $HOME/.local/share/kavo-programmer/register.sqlite3; "" when neither is an absolute
+/// path.
+std::string DefaultPath(const TEnvironment& environment);
+
+/// Open(where, error) with the default file found through `environment` instead of the
+/// process's own environment.
+std::unique_ptr<IRegister> Open(const std::string& where, const TEnvironment& environment,
+                                std::string& error);
+
+/// Whether `where` names a PostgreSQL server ("postgresql://" or "postgres://").
+bool IsPostgresLocation(std::string_view where);
+
+/// A connection string without its password (the user part "user:secret@" keeps only
+/// the user, a "password=" parameter is dropped); any other text unchanged.
+std::string WithoutPassword(std::string_view where);
+
+/// SHA-256 of the bytes, 64 lower-case hex digits (the documents' and templates' key).
+std::string Sha256Hex(std::string_view bytes);
 
 }  // namespace handset_register
