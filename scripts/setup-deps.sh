@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpugixml-dev
   libsqlitecpp-dev libpqxx-dev        # the handset register: SQLite, PostgreSQL
+  libssl-dev                          # its documents' SHA-256 (OpenSSL)
   postgresql                          # the register tests' own PostgreSQL server
   qt6-base-dev libgl-dev              # the window
   xvfb xauth fonts-dejavu-core        # headless window tests and screenshots

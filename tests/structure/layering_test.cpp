@@ -106,8 +106,10 @@ TEST(Layering, IncludesRunOnlyDownTheLayers) {
           EXPECT_TRUE(!pugi || layer == "xml") << where << ": pugixml outside xml/";
           const bool database = include.target.rfind("SQLiteCpp", 0) == 0 ||
                                 include.target.rfind("sqlite3", 0) == 0 ||
-                                include.target.rfind("pqxx", 0) == 0;
-          EXPECT_TRUE(!database || layer == "register") << where << ": a database outside register/";
+                                include.target.rfind("pqxx", 0) == 0 ||
+                                include.target.rfind("openssl", 0) == 0;
+          EXPECT_TRUE(!database || layer == "register")
+              << where << ": a database or OpenSSL outside register/";
           continue;
         }
         const std::string::size_type slash = include.target.find('/');
