@@ -14,8 +14,8 @@
 //   - the result is the one this fault should give (the table below).
 // The cells run in parallel threads (each its own session and simulated handset); the
 // permission cells last and alone, since they change the effective user of the process.
-// Every cell runs with the tick pacing; read all and write all of every fault that can
-// reach the handset run again with answer pacing, judged by the same clean tick-paced
+// Every cell runs with the tick pacing; read all and write all of the faults that reach
+// the dialogue (one of each kind) run again with answer pacing, judged by the same clean tick-paced
 // reference (same results), and the trace must show that the connection was
 // answer-paced and, where it fell back to the tick, why.
 //
@@ -680,8 +680,11 @@ TEST(FaultMatrix, EveryCellEndsTellsWhatHappenedAndLosesNothing) {
   // The cells, in parallel: each its own session and handset. The permission cells
   // change the user of the whole process, so they run on their own afterwards.
   // The answer-paced column: read all and write all (connect is tick-paced up to its
-  // read-all run, apply template writes as write all does) of every fault but the
-  // refused port, which never reaches the dialogue.
+  // read-all run, apply template writes as write all does) of the faults that reach the
+  // dialogue, one of each kind: the refused port never does; the very slow answers go
+  // as the slow ones, the over-long lines as the garbage (noise, then the time-out), the
+  // late answers as the silent handset (the time-out). Their tick-paced cells stay.
+  const std::set<std::string> sameAsAnother = {"very slow answers", "over-long lines", "late answers"};
   struct TPlanned {
     const TFault* fault;
     TOperation op;
@@ -692,7 +695,7 @@ TEST(FaultMatrix, EveryCellEndsTellsWhatHappenedAndLosesNothing) {
     for (TOperation op : kOperations) plan.push_back({&fault, op, TPacing::Tick});
   }
   for (const TFault& fault : Faults()) {
-    if (fault.kind == TFaultKind::Permission) continue;
+    if (fault.kind == TFaultKind::Permission || sameAsAnother.count(fault.name)) continue;
     for (TOperation op : {TOperation::ReadAll, TOperation::WriteAll}) {
       plan.push_back({&fault, op, TPacing::Answer});
     }
