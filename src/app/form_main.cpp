@@ -45,6 +45,14 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
     if (tick) tick(sender);
     writeReview_.AfterTick();
   };
+  // A line end of an answer-paced connection is taken at once; the review follows it
+  // as after a tick.
+  TimerTick->SetWakeHandle(link_.LineEndHandle());
+  TimerTick->OnWake = [this, wake = TimerTick->OnWake](TComponent* sender) {
+    const bool paced = run_.AnswerPaced;
+    if (wake) wake(sender);
+    if (paced) writeReview_.AfterTick();
+  };
   writeReview_.Configure(start.reviewWrites, start.settingsFile, start.backupFolder);
 
   // The text table starts with every text empty (the catalogue builds it that way).
@@ -76,7 +84,13 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
     connection_.OnPortChosen = [path = start.settingsFile](const std::string& port) {
       WriteUserSetting(path, kPortSetting, port);
     };
+    // The pacing the technician chose in the File menu, likewise.
+    connection_.SetAnswerPacing(ReadUserSetting(start.settingsFile, kPacingSetting) == "answer");
+    connection_.OnPacingChosen = [path = start.settingsFile](bool answer) {
+      WriteUserSetting(path, kPacingSetting, answer ? "answer" : "tick");
+    };
   }
+  if (start.settingsFile.empty()) connection_.SetAnswerPacing(false);
   configFiles_.UseSettingsFile(start.settingsFile);
   debugOutput_ = start.debugOutput;
   if (state_.SimulateHandset) StartSimulator(start.simulatorProgram);

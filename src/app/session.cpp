@@ -6,6 +6,7 @@
 #include "config/config_files.h"
 #include "dialogue/optional_registers.h"
 #include "serial/my_api.h"
+#include "serial/platform/wake_event.h"
 #include "values/vartype.h"
 #include "xml/xml_access.h"
 
@@ -97,6 +98,7 @@ TProgrammingSession::TProgrammingSession(const TSessionSettings& settings)
   // The mode is chosen before the window is shown: its port search looks for the
   // cradle of the mode in force.
   if (settings.mode == TConnectionMode::Normal) form_->Image2->Click();
+  form_->Connection().SetAnswerPacing(settings.pacing == TPacing::Answer);
   form_->UserShow();
   StartTimeLimit();
 }
@@ -168,6 +170,20 @@ bool TProgrammingSession::Idle() const {
 void TProgrammingSession::Tick(TSessionPhase phase) {
   const auto now = std::chrono::steady_clock::now();
   if (nextTick_ < now - kTickPeriod) nextTick_ = now + kTickPeriod;  // fell behind: no burst
+  const int lineEnd = form_->TimerTick->WakeHandle();
+  if (form_->Run().AnswerPaced && lineEnd >= 0 && now < nextTick_) {
+    // Until the tick, a line end is taken as it comes; the caller then looks again
+    // whether its step is done, and the tick stays due.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(nextTick_ - now);
+    if (WaitUntilRaised(lineEnd, static_cast<unsigned>(left.count()))) {
+      if (form_->TimerTick->Wake()) {
+        ++lineEnds_;
+      } else {
+        form_->Link().ClearLineEnd();  // nothing takes it now: the tick will
+      }
+      return;
+    }
+  }
   std::this_thread::sleep_until(nextTick_);
   nextTick_ += kTickPeriod;
   if (beforeTick_) beforeTick_();

@@ -64,6 +64,12 @@ enum class TLayoutChoice {
   Standard,  ///< the full page set (the window's "ADVANCED")
 };
 
+/// When the dialogue takes the handset's answers.
+enum class TPacing {
+  Tick,    ///< at the 100 ms tick (the window's timer), one exchange per tick
+  Answer,  ///< after the identification, each as soon as its line end arrives
+};
+
 struct TSessionSettings {
   /// The port ("/dev/ttyUSB0"); "" = the cradle the window's port search picks.
   std::string port;
@@ -72,6 +78,8 @@ struct TSessionSettings {
   TConnectionMode mode = TConnectionMode::Mini;
   /// The Vyx layout or the standard one.
   TLayoutChoice layout = TLayoutChoice::Vyx;
+  /// Tick pacing (the default) or answer pacing.
+  TPacing pacing = TPacing::Tick;
   /// Language code of the window texts ("EN", "DE", "RU", "SP", "F", "I").
   std::string language = "EN";
   /// A simulated handset beside the session ("SIMULATE"), of this profile ("" = default).
@@ -187,6 +195,8 @@ public:
   std::string Port() const;
   /// Ticks run so far.
   long Ticks() const { return ticks_; }
+  /// Line ends taken between ticks so far (answer pacing).
+  long LineEnds() const { return lineEnds_; }
   /// Whether a handset is connected and the dialogue is idle.
   bool Idle() const;
   bool Connected() const;
@@ -206,6 +216,8 @@ private:
   /// the goodbye, which comes after it).
   TWait RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit,
                  TSessionPhase phase, bool stoppable = true, bool withinTimeLimit = true);
+  /// Waits for the next tick and runs it; a line end that arrives meanwhile on an
+  /// answer-paced connection is taken at once instead, and the tick is still to come.
   void Tick(TSessionPhase phase);
   /// What the session is doing in a wait of that phase, as progress shows it.
   TSessionPhase ShownPhase(TSessionPhase phase) const;
@@ -230,6 +242,7 @@ private:
   std::string message_;
   std::vector<std::string> replaced_;
   long ticks_ = 0;
+  long lineEnds_ = 0;
   /// Run before each tick while a write is rehearsed: plays the handset's side.
   std::function<void()> beforeTick_;
   /// The trace text of the dialogue: to OnTrace, and whether the cradle said anything.

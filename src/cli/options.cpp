@@ -38,6 +38,15 @@ bool SetLayout(TOptions& o, const std::string& value, std::string& error) {
   return true;
 }
 
+bool SetPace(TOptions& o, const std::string& value, std::string& error) {
+  if (value != "tick" && value != "answer") {
+    error = "--pace is tick or answer";
+    return false;
+  }
+  o.pacing = value == "answer" ? TPacing::Answer : TPacing::Tick;
+  return true;
+}
+
 bool SetSimulate(TOptions& o, const std::string& value, std::string&) {
   o.simulate = true;
   o.simulatedProfile = value;
@@ -95,6 +104,10 @@ const TOptionRow kCommonOptions[] = {
      "the window layout whose settings are read and written\n"
      "(default standard)",
      SetLayout, nullptr},
+    {"--pace", nullptr, TOptionValue::Word, "tick|answer",
+     "when the handset's answers are taken: at the 100 ms tick\n"
+     "(default), or each as soon as it has arrived",
+     SetPace, nullptr},
     {"--simulate", nullptr, TOptionValue::Attached, "PROFILE",
      "a simulated handset instead of a cradle", SetSimulate, nullptr},
     {"--log", nullptr, TOptionValue::Word, "FILE",

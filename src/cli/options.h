@@ -20,6 +20,7 @@ struct TOptions {
   std::vector<std::string> ports;        ///< --port, in order
   TConnectionMode mode = TConnectionMode::Mini;      ///< --mode mini|normal
   TLayoutChoice layout = TLayoutChoice::Standard;    ///< --layout standard|vyx
+  TPacing pacing = TPacing::Tick;                    ///< --pace tick|answer
   bool simulate = false;                 ///< --simulate[=PROFILE]
   std::string simulatedProfile;
   std::string logFile;                   ///< --log FILE

@@ -42,6 +42,7 @@ TSessionSettings SessionSettings(const TOptions& o, const std::string& port) {
   settings.port = port;
   settings.mode = o.mode;
   settings.layout = o.layout;
+  settings.pacing = o.pacing;
   settings.language = o.language;
   settings.simulate = o.simulate;
   settings.simulatedProfile = o.simulatedProfile;

@@ -381,6 +381,17 @@ void TConnection::MODE_NORMAL_Click(TComponent*) {
   c_.EditComPortConfig->SetText("9600/8N1");
 }
 
+void TConnection::SetAnswerPacing(bool on) {
+  state_.AnswerPacing = on;
+  c_.AntwortTakt->SetAutoCheck(true);
+  c_.AntwortTakt->SetChecked(on);
+}
+
+void TConnection::AntwortTaktClick(TComponent*) {
+  state_.AnswerPacing = c_.AntwortTakt->Checked();
+  if (OnPacingChosen) OnPacingChosen(state_.AnswerPacing);
+}
+
 void TConnection::CloseLink() {
   link_.ClosePort();
   clock_.Wait(kPortSettleMs);

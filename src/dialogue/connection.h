@@ -55,6 +55,12 @@ public:
   /// Called with the port's name when the technician chooses a port in the list or
   /// types one (the window remembers it for the next start).
   std::function<void(const std::string&)> OnPortChosen;
+  /// Answer pacing or tick pacing (TProgramState::AnswerPacing), the File menu's check
+  /// item showing it; from the next identification on.
+  void SetAnswerPacing(bool on);
+  /// Called with the choice when the technician changes it in the menu (the window
+  /// remembers it for the next start).
+  std::function<void(bool)> OnPacingChosen;
 
   // Handlers.
   void FormShow(TComponent* Sender);
@@ -68,6 +74,8 @@ public:
   void Beenden1Click(TComponent* Sender);
   void MODE_MINI_Click(TComponent* Sender);
   void MODE_NORMAL_Click(TComponent* Sender);
+  /// The File menu's answer-pacing item (its own click has toggled its check mark).
+  void AntwortTaktClick(TComponent* Sender);
 
 private:
   /// Fills the port list; returns whether a cradle's port was selected.
@@ -115,5 +123,6 @@ inline constexpr TEventRow<TConnection> kConnectionEvents[] = {
     {"Image4",           TEventKind::OnClick,  &TConnection::MODE_MINI_Click},
     {"Image2",           TEventKind::OnClick,  &TConnection::MODE_NORMAL_Click},
     {"Beenden",          TEventKind::OnClick,  &TConnection::Beenden1Click},
+    {"AntwortTakt",      TEventKind::OnClick,  &TConnection::AntwortTaktClick},
 };
 // clang-format on

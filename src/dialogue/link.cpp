@@ -32,6 +32,10 @@ bool TLink::OpenPort() {
   startFailedOn_.clear();
   api_ = std::make_unique<CMyApi>();
   awaitedCommand_ = 0;
+  // Each connection starts tick-paced; its identification decides on answer pacing.
+  run_.AnswerPaced = false;
+  lineEnded_.Clear();
+  api_->SetLineEndHandle(lineEnded_.Handle());
   loader_ = std::make_unique<CMyLoader>();
   loader_->SetMode(state_.MiniMode ? TConnectionMode::Mini : TConnectionMode::Normal);
   loader_->Setup(CXmlNode(), api_.get());
@@ -75,6 +79,9 @@ void TLink::ClosePort() {
     engine_.reset();
   }
   loader_.reset();
+  // No worker is left to raise it: a line end of the closed connection is forgotten.
+  lineEnded_.Clear();
+  run_.AnswerPaced = false;
   if (!api_) return;
   api_.reset();
   trace_.AppendTrace(trace_.Stamp() + ": ===== PORT closed!\n");

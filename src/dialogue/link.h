@@ -61,6 +61,13 @@ public:
   /// The engine of the open connection; nullptr when the port is closed.
   const CDectDownload* Engine() const { return engine_.get(); }
 
+  /// Raised by the port's worker each time a line end (CR LF) has arrived, for the
+  /// window's timer to take the line at once (answer pacing); the same handle for the
+  /// life of the link, lowered by ClearLineEnd and at every opening and closing of
+  /// the port. -1 when the system gave no handle (lines then wait for the tick).
+  int LineEndHandle() const { return lineEnded_.Handle(); }
+  void ClearLineEnd() { lineEnded_.Clear(); }
+
   /// Where texts for the platform debugger go ("Wait on terminate").
   std::function<void(const std::string&)> OnDebugOutput;
   /// Told of each command handed to the port, in brace notation with its secret masked
@@ -83,6 +90,8 @@ private:
   /// The mailbox's count of posted commands when the awaited command was posted.
   std::uint32_t awaitedCommand_ = 0;
   TTrace& trace_;
+  // Outlives the three objects below: the worker raises it through the mailbox.
+  CWakeEvent lineEnded_;
   // Destroyed in the order engine, loader, interface: the worker reaches the loader,
   // the loader the interface.
   std::unique_ptr<CMyApi> api_;

@@ -103,6 +103,11 @@ struct TDialogueRun {
   bool WriteChain = false;
   /// The text of the last command handed to send-with-state; "= ?" resends it.
   std::string LastCommand;
+  /// This connection handles each answer line as its line end arrives (answer pacing):
+  /// set at the identification when the program state asks for it; a "= ?", a line
+  /// passed over or a time-out sets it back (tick pacing for the rest of the
+  /// connection), and so does every opening and closing of the port.
+  bool AnswerPaced = false;
   /// A port was chosen by the port search; while not, the tick searches again.
   bool PortChosen = false;
   /// The firmware answer showed a low-voltage handset.

@@ -27,6 +27,11 @@ constexpr unsigned kRestartWaitMs = 2000;
 
 // Shown when the language file has no text of its own for the give-up.
 constexpr const char* kGiveUpText = "Weiss nun auch nicht weiter; bitte neu starten!";
+// The pacing lines of the trace, for a language file without their texts.
+constexpr const char* kPacingAnswerText =
+    "answer pacing: each answer is handled as soon as its line end arrives";
+constexpr const char* kPacingFallbackText =
+    "answer pacing off (%1): tick pacing (100 ms) for the rest of this connection";
 
 bool StartsWith(const std::string& text, const char* prefix) {
   return text.rfind(prefix, 0) == 0;
@@ -155,6 +160,7 @@ bool TDialogueTick::TimeOuts() {
       run_.AnswerHandler == TAnswerHandler::HandsetReset &&
       run_.TickCounter == kResetWait && !TestMode()) {
     trace_.AppendTrace(trace_.Stamp() + ": ===== TIMEOUT_RESET!\n");
+    FallBackToTicks("TIMEOUT_RESET");
     run_.TickCounter = 0;
     state_.LinkState = TLinkState::Ready;
     buffer_.clear();
@@ -171,6 +177,7 @@ bool TDialogueTick::TimeOuts() {
   const bool runTooLong = run_.RunTicks > TDialogueRun::kRunTickCeiling;
   if (waiting && (run_.TickCounter > kHandsetLostAfter || runTooLong) && !TestMode()) {
     ShowLinkTimeout("TIMEOUT");
+    FallBackToTicks("TIMEOUT");
     run_.TickCounter = 0;
     HandsetLeft(LostText());
     return true;
@@ -186,14 +193,45 @@ void TDialogueTick::HandsetLeft(const std::string& statusText) {
   connection_.Reconnect();
 }
 
-void TDialogueTick::Drain() {
+void TDialogueTick::LineEndTimer(TComponent*) {
+  link_.ClearLineEnd();
+  if (!run_.AnswerPaced || !link_.IsOpen()) return;
+  const TLinkState link = state_.LinkState;
+  if (link != TLinkState::Ready && link != TLinkState::AwaitingAnswer && link != TLinkState::Closing) {
+    return;
+  }
+  Drain(false);
+  if (!run_.RunActive()) run_.RunTicks = 0;
+}
+
+void TDialogueTick::StartAnswerPacing() {
+  if (!state_.AnswerPacing || run_.AnswerPaced || link_.LineEndHandle() < 0) return;
+  run_.AnswerPaced = true;
+  trace_.AppendTrace(trace_.Stamp() + ": ===== PACE=answer! " +
+                     language_.TextOr(text_key::labelPacingAnswer, kPacingAnswerText) + "\n");
+}
+
+void TDialogueTick::FallBackToTicks(const std::string& why) {
+  if (!run_.AnswerPaced) return;
+  run_.AnswerPaced = false;
+  trace_.AppendTrace(
+      trace_.Stamp() + ": ===== PACE=tick! " +
+      dialogue_text::Fill(language_.TextOr(text_key::labelPacingFallback, kPacingFallbackText), {why}) +
+      "\n");
+}
+
+void TDialogueTick::Drain(bool idleWork) {
   for (;;) {
     std::uint8_t byte = 0;
     bool beforeAwaited = false;
     if (!link_.PopReceivedByte(byte, beforeAwaited)) {
-      IdleWork();
+      if (idleWork) IdleWork();
       return;
     }
+    // A line whose first byte came before the awaited command went out is not its
+    // answer, even when its last bytes came after (a copy of the previous answer still
+    // arriving while the next command is sent).
+    if (buffer_.empty()) lineBeganBefore_ = beforeAwaited;
     // A line longer than the buffer keeps its first bytes; its line end is still
     // seen, so the dialogue goes on with the next line instead of waiting for ever.
     if (buffer_.size() < kAnswerBufferSize) {
@@ -235,22 +273,33 @@ void TDialogueTick::Drain() {
     const std::string line = buffer_.substr(0, end);
     buffer_.clear();  // the line is consumed; what follows starts a new one
     lineSecret_ = false;
+    const bool beganBefore = lineBeganBefore_ || beforeAwaited;
+    lineBeganBefore_ = false;
     if (line.empty()) return;
     const bool awaitedAnswer = state_.LinkState == TLinkState::AwaitingAnswer ||
                                (state_.LinkState == TLinkState::Identifying &&
                                 TAnswers::Decodes(run_.AnswerHandler));
-    if (!BelongsToAwaitedCommand(line, beforeAwaited)) continue;
+    if (!BelongsToAwaitedCommand(line, beganBefore)) continue;
     if (awaitedAnswer) run_.UnansweredSecret = false;  // the awaited command has its answer
     if (state_.LinkState == TLinkState::AwaitingAnswer) state_.LinkState = TLinkState::Ready;
 
     if (StartsWith(line, "= ?")) {
+      FallBackToTicks("= ?");
       AskAgain();
       return;
     }
     // Whether the line is shown masked is settled before its handler runs: the handler
     // may send the next command, whose answer is another's.
     const std::string shown = secret ? command_set::MaskedAnswer(line) : line;
-    if (RunAnswerHandler(line)) return;
+    const bool identifying = state_.LinkState == TLinkState::Identifying;
+    const bool endsTick = RunAnswerHandler(line);
+    // The handset is identified: from here on the connection may go at the pace of its
+    // answers.
+    if (identifying && (state_.LinkState == TLinkState::Ready ||
+                        state_.LinkState == TLinkState::AwaitingAnswer)) {
+      StartAnswerPacing();
+    }
+    if (endsTick) return;
     trace_.AppendAnswer(shown + "\n");
     if (!run_.RunActive()) {
       run_.AnswerHandler = TAnswerHandler::HandsetReset;
@@ -284,6 +333,7 @@ bool TDialogueTick::BelongsToAwaitedCommand(const std::string& line, bool before
                         (link == TLinkState::Identifying && decodes);
   const auto passOver = [this](const char* why) {
     trace_.AppendTrace(trace_.Stamp() + ": " + why + ", passed over\n");
+    FallBackToTicks(why);
     return false;
   };
   if (awaiting && beforeAwaited) return passOver("an answer that came before the command");

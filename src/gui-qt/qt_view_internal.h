@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QColor>
 #include <QFont>
 #include <QObject>
@@ -27,6 +28,7 @@ struct TQtView::Binding {
   QAction* action = nullptr;   // menu items
   QMenu* menu = nullptr;       // menu items with sub-items
   QTimer* timer = nullptr;     // timers
+  QSocketNotifier* wake = nullptr;  // a timer's wake handle, watched between ticks
   // What was last applied, so a refresh touches only what changed.
   std::uint64_t richRevision = ~std::uint64_t{0};
   std::vector<std::string> comboItems;

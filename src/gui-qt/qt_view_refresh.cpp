@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
@@ -419,6 +420,27 @@ void TQtView::RefreshTimer(Binding& binding) {
     qtimer->start();
   } else if (!timer->Enabled() && qtimer->isActive()) {
     qtimer->stop();
+  }
+  // The wake handle is watched while the timer runs. A wake the model could not take
+  // (during a wait, inside a tick) switched the watch off; it is on again from here.
+  const int handle = timer->WakeHandle();
+  if (binding.wake && binding.wake->socket() != handle) {
+    delete binding.wake;
+    binding.wake = nullptr;
+  }
+  if (!binding.wake && handle >= 0) {
+    binding.wake = new QSocketNotifier(handle, QSocketNotifier::Read, this);
+    QSocketNotifier* notifier = binding.wake;
+    connect(notifier, &QSocketNotifier::activated, this, [this, timer, notifier] {
+      if ((tickBlocked_ && tickBlocked_()) || !timer->Wake()) {
+        notifier->setEnabled(false);
+        return;
+      }
+      AfterEvent();
+    });
+  }
+  if (binding.wake && binding.wake->isEnabled() != timer->Enabled()) {
+    binding.wake->setEnabled(timer->Enabled());
   }
 }
 

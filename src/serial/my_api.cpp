@@ -73,3 +73,5 @@ void CMyApi::SetSendPacingMs(std::uint32_t ms) {
   sendPacingMs = ms;
   Unlock();
 }
+
+void CMyApi::LineEnded() { SignalWakeHandle(lineEndHandle.load()); }

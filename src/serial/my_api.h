@@ -2,6 +2,7 @@
 // CMyApi: the main-program interface of this tool, with the command mailbox that
 // the window thread and the port worker thread share.
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 
@@ -51,6 +52,13 @@ public:
   /// wait and send the command at once instead of after the read time-out.
   int CommandPostedHandle() const { return commandPosted.Handle(); }
 
+  /// The wake handle (a CWakeEvent of the window thread's side, -1 = none) that
+  /// `LineEnded` raises: the window thread can then take a complete answer line
+  /// at once instead of at its next tick. Set before the worker starts.
+  void SetLineEndHandle(int handle) { lineEndHandle.store(handle); }
+  /// Worker thread, after the line feed that ends a line has been queued.
+  void LineEnded();
+
 private:
   CVartype outgoingCommand;
   bool commandPending = false;
@@ -63,4 +71,5 @@ private:
   std::uint32_t commandsTaken = 0;
   std::uint32_t sendPacingMs = 0;
   CWakeEvent commandPosted;
+  std::atomic<int> lineEndHandle{-1};
 };

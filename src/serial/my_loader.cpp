@@ -23,6 +23,9 @@ std::uint32_t CMyLoader::GetSendData(std::uint8_t* buffer, std::uint32_t& length
 std::uint32_t CMyLoader::OnByteReceived(std::uint8_t byte, std::uint32_t& /*pacingMs*/) {
   if (mailbox != nullptr) {
     mailbox->PushReceivedByte(byte);
+    // A line of the handset ends with CR LF: once the line feed is queued, the line
+    // can be taken whole.
+    if (byte == '\n') mailbox->LineEnded();
   }
   return 0;
 }

@@ -24,7 +24,8 @@ public:
   /// released; a command longer than `length` is cut. Always 0.
   std::uint32_t GetSendData(std::uint8_t* buffer, std::uint32_t& length,
                             std::uint32_t& pacingMs) override;
-  /// Queues the byte in the mailbox. Always 0.
+  /// Queues the byte in the mailbox; after a line feed raises the mailbox's
+  /// line-end handle. Always 0.
   std::uint32_t OnByteReceived(std::uint8_t byte, std::uint32_t& pacingMs) override;
   std::uint32_t OnLineReceived(const char* line, std::uint32_t& pacingMs) override;
   std::uint32_t OnIdle(std::uint32_t& pacingMs) override;

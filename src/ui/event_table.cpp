@@ -49,6 +49,9 @@ TNotifyEvent* NotifyEventSlot(TComponent* component, TEventKind event) {
     case TEventKind::OnEditingDone:
       if (auto* edit = As<TEdit>(component, TComponentKind::Edit)) return &edit->OnEditingDone;
       return nullptr;
+    case TEventKind::OnWake:
+      if (auto* timer = As<TTimer>(component, TComponentKind::Timer)) return &timer->OnWake;
+      return nullptr;
   }
   return nullptr;
 }
@@ -64,7 +67,7 @@ TComponent* EventSource(TForm& form, std::string_view name) {
 }
 
 std::string EventRowText(std::string_view component, TEventKind event) {
-  static constexpr const char* kNames[] = {"OnClick", "OnChange",   "OnShow",       "OnClose",
-                                           "OnTimer", "OnKeyPress", "OnEditingDone"};
+  static constexpr const char* kNames[] = {"OnClick", "OnChange",   "OnShow",        "OnClose",
+                                           "OnTimer", "OnKeyPress", "OnEditingDone", "OnWake"};
   return std::string(component) + "." + kNames[static_cast<int>(event)];
 }

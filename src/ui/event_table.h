@@ -12,7 +12,7 @@
 #include "controls/controls.h"
 
 /// The events a row can wire.
-enum class TEventKind { OnClick, OnChange, OnShow, OnClose, OnTimer, OnKeyPress, OnEditingDone };
+enum class TEventKind { OnClick, OnChange, OnShow, OnClose, OnTimer, OnKeyPress, OnEditingDone, OnWake };
 
 /// One row: component, event, handler (a notify handler, or a key filter for OnKeyPress).
 template <class Feature>

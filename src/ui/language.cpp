@@ -35,6 +35,7 @@ const MenuCaption kMenuCaptions[] = {
     {&TMainControls::KonfigLaden, text_key::labelDatei2},
     {&TMainControls::Speichernunter, text_key::labelDatei3},
     {&TMainControls::AenderungenZeigen, text_key::labelMenuWriteList},
+    {&TMainControls::AntwortTakt, text_key::labelMenuAnswerPacing},
     {&TMainControls::BackupOrdner, text_key::labelMenuBackups},
     {&TMainControls::Beenden, text_key::labelDatei4},
     {&TMainControls::Sprache, text_key::labelSprache},

@@ -28,6 +28,11 @@ struct TProgramState {
   std::string VariantName = "Kavelin VYX";
   /// MINI mode (19200 baud, cradle driver "Silabser"); off = NORMAL mode.
   bool MiniMode = true;
+  /// Answer pacing chosen (the File menu's check item, kavo-cli --pace answer): after
+  /// the identification each answer line is handled as soon as its line end arrives,
+  /// not at the next tick. Off = tick pacing, the default. Applies from the next
+  /// identification on.
+  bool AnswerPacing = false;
   /// A simulated handset runs beside the program (command line "SIMULATE"), with
   /// this profile ("SIMULATE=gap"; "" = the simulator's default).
   bool SimulateHandset = false;

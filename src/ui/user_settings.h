@@ -40,3 +40,7 @@ inline constexpr std::string_view kLanguageSetting = "language";
 /// The settings key of the port the technician chose last (its name without the
 /// device text: "ttyUSB1", "/dev/ttyS4").
 inline constexpr std::string_view kPortSetting = "port";
+
+/// The settings key of the pacing of the dialogue: "answer" for answer pacing, anything
+/// else (or none) for the tick pacing.
+inline constexpr std::string_view kPacingSetting = "pace";

@@ -234,6 +234,36 @@ const ModeCase kModeCases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Cases, CliCommandLineChoices, ::testing::ValuesIn(kModeCases));
 
+// --pace: the tick (the default) or the answers; anything else is refused.
+struct PaceCase {
+  std::vector<std::string> words;
+  bool accepted;
+  TPacing pacing;
+};
+
+class CliPace : public ::testing::TestWithParam<PaceCase> {};
+
+TEST_P(CliPace, ReachesTheSessionSettingsOrIsRefused) {
+  cli::TOptions options;
+  std::string error;
+  const bool accepted = cli::ParseOptions(GetParam().words, options, error);
+  ASSERT_EQ(accepted, GetParam().accepted) << error;
+  if (!accepted) {
+    EXPECT_EQ(error, "--pace is tick or answer");
+    return;
+  }
+  EXPECT_EQ(cli::SessionSettings(options, "/dev/ttyUSB0").pacing, GetParam().pacing);
+}
+
+const PaceCase kPaceCases[] = {
+    {{"read"}, true, TPacing::Tick},
+    {{"read", "--pace", "answer"}, true, TPacing::Answer},
+    {{"--pace", "answer", "write", "f.xml", "--pace", "tick"}, true, TPacing::Tick},
+    {{"read", "--pace", "Answer"}, false, TPacing::Tick},
+    {{"read", "--pace", "fast"}, false, TPacing::Tick},
+};
+INSTANTIATE_TEST_SUITE_P(Cases, CliPace, ::testing::ValuesIn(kPaceCases));
+
 // --timeout is the time limit of the whole command; the wait for a cradle and a handset
 // keeps its own limit where that is shorter.
 struct TimeoutCase {

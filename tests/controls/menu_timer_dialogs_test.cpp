@@ -138,6 +138,37 @@ TEST(Timer, TicksOnlyWhenEnabledAndNeverNested) {
   EXPECT_EQ(ticks, 2);
 }
 
+// The wake handle: Wake runs OnWake between the ticks, never inside a tick or a wake,
+// and not while the timer is off.
+TEST(Timer, WakesOnlyWhenEnabledAndNeverInsideATick) {
+  TTimer timer(nullptr, "TimerTick");
+  EXPECT_EQ(timer.WakeHandle(), -1);
+  timer.SetWakeHandle(7);
+  EXPECT_EQ(timer.WakeHandle(), 7);
+  EXPECT_FALSE(timer.Wake());  // no handler
+  int wakes = 0, ticks = 0;
+  bool wakeInTick = true, tickInWake = true, wakeInWake = true;
+  timer.OnWake = [&](TComponent*) {
+    ++wakes;
+    tickInWake = timer.Tick();
+    wakeInWake = timer.Wake();
+  };
+  timer.OnTimer = [&](TComponent*) {
+    ++ticks;
+    wakeInTick = timer.Wake();
+  };
+  EXPECT_TRUE(timer.Wake());
+  EXPECT_TRUE(timer.Tick());
+  EXPECT_FALSE(tickInWake);
+  EXPECT_FALSE(wakeInWake);
+  EXPECT_FALSE(wakeInTick);
+  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(ticks, 1);
+  timer.SetEnabled(false);
+  EXPECT_FALSE(timer.Wake());
+  EXPECT_EQ(wakes, 1);
+}
+
 // A scripted provider, as the tests of the window will use.
 class ScriptedDialogs : public IFileDialogProvider {
 public:

@@ -98,7 +98,7 @@ TEST(EventTables, TheWindowWiresExactlyTheRowsOfItsFeatures) {
   for (TComponent* component : components) {
     for (TEventKind event : {TEventKind::OnClick, TEventKind::OnChange, TEventKind::OnShow,
                              TEventKind::OnClose, TEventKind::OnTimer, TEventKind::OnKeyPress,
-                             TEventKind::OnEditingDone}) {
+                             TEventKind::OnEditingDone, TEventKind::OnWake}) {
       bool hasHandler = false;
       if (event == TEventKind::OnKeyPress) {
         const TKeyPressEvent* slot = KeyEventSlot(component);

@@ -7,7 +7,13 @@
 // kavo-cli and of the window, and the window's start-up time to its first frame on the
 // offscreen platform. A program that prints figures; it is no test and fails on nothing.
 //
-//   bench_session [CONNECTIONS]        (default 10)
+// The connections run first with the tick pacing, then with answer pacing; for the
+// answer-paced read all the figure is its span against the line's floor (the bytes of
+// both directions at 19200 baud plus the handset's answer delays, none in the
+// simulated handset's default). Then whole kavo-cli read and write runs, with each
+// pacing, by their wall time.
+//
+//   bench_session [CONNECTIONS] [CLI RUNS]     (default 10 and 5)
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -19,6 +25,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -117,6 +126,7 @@ void PrintPhase(const char* name, const Phase& p) {
 struct ChildRun {
   long peakKiB = -1;
   double secondsToLine = -1;
+  double seconds = 0;  ///< until its output closed
   int status = -1;
 };
 
@@ -149,6 +159,7 @@ ChildRun RunChild(std::vector<std::string> words, const std::vector<std::string>
     }
   }
   ::close(pipeFds[0]);
+  run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
   int status = 0;
   rusage usage{};
   ::wait4(pid, &status, 0, &usage);
@@ -168,6 +179,7 @@ double CpuSeconds() {
 
 int main(int argc, char** argv) {
   const int connections = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+  const int cliRuns = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
   const std::string simulator = std::string(KAVO_BINARY_DIR) + "/src/sim/kavo-handset-sim";
   const fs::path folder = fs::temp_directory_path() / ("kavo-bench-session-" + std::to_string(::getpid()));
   fs::create_directories(folder);
@@ -193,8 +205,15 @@ int main(int argc, char** argv) {
               "bytes", "floor", "ticks/flr", "wall/floor", "wall/line");
 
   std::vector<Phase> toReady, readAll, writeAll;
+  std::vector<Phase> pacedToReady, pacedReadAll, pacedWriteAll;
   double idleCpuPerSecond = 0;
-  for (int n = 0; n < connections; ++n) {
+  for (int n = 0; n < 2 * connections; ++n) {
+    const bool paced = n >= connections;
+    if (n == connections) {
+      std::printf("\nthe same with answer pacing (--pace answer): after the identification each "
+                  "answer is taken as its line end arrives\n");
+    }
+    settings.pacing = paced ? TPacing::Answer : TPacing::Tick;
     TProgrammingSession session(settings);
     Meter meter;
     session.OnTrace = [&](const std::string& text) { meter.trace += text; };
@@ -241,13 +260,21 @@ int main(int argc, char** argv) {
       std::printf("connection %d: write all: %s\n", n + 1, session.Message().c_str());
       return 1;
     }
-    std::printf("connection %d\n", n + 1);
+    std::printf("connection %d%s\n", n % connections + 1, paced ? ", answer-paced" : "");
     PrintPhase("start to Ready", readyPhase);
     PrintPhase("Ready to read", readPhase);
     PrintPhase("write all", writePhase);
-    toReady.push_back(readyPhase);
-    readAll.push_back(readPhase);
-    writeAll.push_back(writePhase);
+    if (paced && meter.trace.find("===== PACE=answer!") == std::string::npos) {
+      std::printf("connection %d: not answer-paced\n", n + 1);
+      return 1;
+    }
+    if (paced && meter.trace.find("===== PACE=tick!") != std::string::npos) {
+      std::printf("connection %d: fell back to the tick\n", n + 1);
+      return 1;
+    }
+    (paced ? pacedToReady : toReady).push_back(readyPhase);
+    (paced ? pacedReadAll : readAll).push_back(readPhase);
+    (paced ? pacedWriteAll : writeAll).push_back(writePhase);
 
     if (n == 0) {
       // Connected and idle for 5 s: CPU of this process (the window's model, the
@@ -263,21 +290,31 @@ int main(int argc, char** argv) {
   }
 
   auto summary = [](const char* name, const std::vector<Phase>& phases) {
-    double worst = 0, sumRatio = 0, sumWall = 0, worstLine = 0;
+    double worst = 0, sumRatio = 0, sumWall = 0, worstLine = 0, sumLine = 0;
     for (const Phase& p : phases) {
       const double ratio = double(p.ticks) / double(p.floor);
       worst = std::max(worst, ratio);
       sumRatio += ratio;
       sumWall += p.wall;
-      worstLine = std::max(worstLine, p.wall / (double(p.bytes) * kByteSeconds19200));
+      // The line's floor: the bytes at 19200 baud plus the handset's answer delays,
+      // which the simulated handset's default leaves at none.
+      const double line = p.wall / (double(p.bytes) * kByteSeconds19200);
+      worstLine = std::max(worstLine, line);
+      sumLine += line;
     }
-    std::printf("  %-16s mean wall %6.2f s, ticks/floor mean %.3f worst %.3f, wall/line worst %.1f\n",
-                name, sumWall / double(phases.size()), sumRatio / double(phases.size()), worst, worstLine);
+    std::printf("  %-16s mean wall %6.2f s, ticks/floor mean %.3f worst %.3f, "
+                "wall/line mean %.2f worst %.2f\n",
+                name, sumWall / double(phases.size()), sumRatio / double(phases.size()), worst,
+                sumLine / double(phases.size()), worstLine);
   };
-  std::printf("\nover %d connections\n", connections);
+  std::printf("\nover %d connections, tick pacing\n", connections);
   summary("start to Ready", toReady);
   summary("Ready to read", readAll);
   summary("write all", writeAll);
+  std::printf("over %d connections, answer pacing\n", connections);
+  summary("start to Ready", pacedToReady);
+  summary("Ready to read", pacedReadAll);
+  summary("write all", pacedWriteAll);
   std::printf("\nconnected and idle: %.2f ms CPU per second (%.2f %% of one core)\n",
               idleCpuPerSecond * 1000, idleCpuPerSecond * 100);
 
@@ -286,6 +323,53 @@ int main(int argc, char** argv) {
                                  handset.Port(), "--out", (folder / "cli.xml").string(), "--quiet"},
                                 {}, "");
   std::printf("kavo-cli read: peak memory %.1f MB (exit %d)\n", double(cli.peakKiB) / 1024, cli.status);
+
+  // Whole kavo-cli runs with each pacing: read (connect, read all, save, goodbye) and
+  // write (connect, read all, load, write all, read all again, compare, goodbye) of a
+  // file that differs from the handset in the PIN and the loudspeaker volume.
+  {
+    const std::string cliPath = std::string(KAVO_BINARY_DIR) + "/src/cli/kavo-cli";
+    std::ifstream in(folder / "cli.xml");
+    std::stringstream read;
+    read << in.rdbuf();
+    const std::string base = read.str();
+    auto variant = [&](bool odd) {
+      std::string text = std::regex_replace(base, std::regex("<pin value=\"[^\"]*\"/>"),
+                                            odd ? "<pin value=\"4711\"/>" : "<pin value=\"0815\"/>");
+      text = std::regex_replace(text, std::regex("<spkr_gain value=\"[^\"]*\"/>"),
+                                odd ? "<spkr_gain value=\"5\"/>" : "<spkr_gain value=\"6\"/>");
+      const fs::path file = folder / (odd ? "odd.xml" : "even.xml");
+      std::ofstream(file) << text;
+      return file.string();
+    };
+    const std::string files[2] = {variant(false), variant(true)};
+    std::printf("\nwhole kavo-cli runs against the simulated handset, %d each (wall time, mean and worst)\n",
+                cliRuns);
+    double means[2][2] = {};
+    int runIndex = 0;
+    for (const char* pace : {"tick", "answer"}) {
+      const int p = std::string(pace) == "answer" ? 1 : 0;
+      for (const char* command : {"read", "write"}) {
+        const int c = std::string(command) == "write" ? 1 : 0;
+        double sum = 0, worst = 0;
+        int failures = 0;
+        for (int i = 0; i < cliRuns; ++i) {
+          std::vector<std::string> words = {cliPath, command};
+          if (c == 1) words.push_back(files[runIndex++ % 2]);
+          if (c == 0) words.insert(words.end(), {"--out", (folder / "again.xml").string()});
+          words.insert(words.end(), {"--port", handset.Port(), "--quiet", "--pace", pace});
+          const ChildRun run = RunChild(words, {}, "");
+          if (run.status != 0) ++failures;
+          sum += run.seconds;
+          worst = std::max(worst, run.seconds);
+        }
+        means[p][c] = sum / cliRuns;
+        std::printf("  kavo-cli %-5s --pace %-6s %6.2f s mean, %6.2f s worst%s\n", command, pace,
+                    sum / cliRuns, worst, failures ? " (some runs failed)" : "");
+      }
+    }
+    std::printf("  answer / tick: read %.2f, write %.2f\n", means[1][0] / means[0][0], means[1][1] / means[0][1]);
+  }
 
   const std::string window = std::string(KAVO_BINARY_DIR) + "/src/gui-qt/kavo-programmer";
   if (fs::exists(window)) {

@@ -14,6 +14,10 @@
 //   - the result is the one this fault should give (the table below).
 // The cells run in parallel threads (each its own session and simulated handset); the
 // permission cells last and alone, since they change the effective user of the process.
+// Every cell runs with the tick pacing; read all and write all of the faults that reach
+// the dialogue (one of each kind) run again with answer pacing, judged by the same clean tick-paced
+// reference (same results), and the trace must show that the connection was
+// answer-paced and, where it fell back to the tick, why.
 //
 // The suite writes the table of cells and outcomes to fault-matrix.md in the build
 // folder. Run with KAVO_UPDATE_FAULT_MATRIX=1 to write docs/fault-matrix.md instead;
@@ -235,6 +239,9 @@ std::string Join(const std::vector<std::string>& parts, const char* separator) {
 struct TCell {
   std::string fault;
   TOperation op = TOperation::Connect;
+  TPacing pacing = TPacing::Tick;
+  /// What the trace says of the pacing: tick, answer, or answer and then tick (why).
+  std::string paced;
   TSessionResult expected = TSessionResult::Ok;
   TSessionResult result = TSessionResult::Ok;
   std::string step;     ///< the step that ended it ("connect" when the operation was not reached)
@@ -298,8 +305,8 @@ public:
   }
 
   /// Runs one cell; `reference` null for the clean runs that make it.
-  TCell Run(const TFault& fault, TOperation op, const TReference* reference, State* after = nullptr,
-            std::map<std::string, std::string>* readDocument = nullptr);
+  TCell Run(const TFault& fault, TOperation op, TPacing pacing, const TReference* reference,
+            State* after = nullptr, std::map<std::string, std::string>* readDocument = nullptr);
 
   const fs::path& Folder() const { return folder_; }
 
@@ -308,11 +315,12 @@ private:
   std::atomic<int> count_{0};
 };
 
-TCell FaultMatrix::Run(const TFault& fault, TOperation op, const TReference* reference,
+TCell FaultMatrix::Run(const TFault& fault, TOperation op, TPacing pacing, const TReference* reference,
                        State* after, std::map<std::string, std::string>* readDocument) {
   TCell cell;
   cell.fault = fault.name;
   cell.op = op;
+  cell.pacing = pacing;
   cell.expected = fault.expected.at(op);
   const fs::path stateFile = folder_ / ("cell" + std::to_string(++count_) + ".state");
   HandsetServer::Options options;
@@ -336,7 +344,15 @@ TCell FaultMatrix::Run(const TFault& fault, TOperation op, const TReference* ref
   settings.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
   settings.handsetTimeout = fault.handsetTimeout;
   settings.runTimeout = fault.runTimeout;
+  settings.pacing = pacing;
   auto session = std::make_unique<TProgrammingSession>(settings);
+  // The pacing lines of the trace: "===== PACE=answer! ..." and "===== PACE=tick! ...
+  // (why): ...".
+  std::vector<std::string> pacingLines;
+  session->OnTrace = [&pacingLines](const std::string& text) {
+    const std::size_t at = text.find("===== PACE=");
+    if (at != std::string::npos) pacingLines.push_back(text.substr(at + 11));
+  };
   TFormMain& f = session->Form();
   const std::vector<std::string> elements = WrittenElementNames(false);
 
@@ -427,6 +443,20 @@ TCell FaultMatrix::Run(const TFault& fault, TOperation op, const TReference* ref
   }
   session.reset();  // the goodbye
   cell.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  bool answerPaced = false;
+  cell.paced = "tick";
+  for (const std::string& line : pacingLines) {
+    if (line.rfind("answer!", 0) == 0) {
+      answerPaced = true;
+      if (cell.paced == "tick") cell.paced = "answer";
+    } else if (line.rfind("tick!", 0) == 0) {
+      const std::size_t open = line.find('('), close = line.find(')', open);
+      const std::string why = open == std::string::npos || close == std::string::npos
+                                  ? "?"
+                                  : line.substr(open + 1, close - open - 1);
+      if (cell.paced.find("then tick") == std::string::npos) cell.paced += ", then tick: " + why;
+    }
+  }
   if (unplug.joinable()) unplug.join();
   server->Stop();  // saves the state file, if the handset's state changed
   const State held = fs::exists(stateFile) ? ReadSimulatorState(stateFile) : handsetState();
@@ -434,6 +464,14 @@ TCell FaultMatrix::Run(const TFault& fault, TOperation op, const TReference* ref
   if (readDocument) *readDocument = shown;
   if (!reference) return cell;
 
+  // The pacing asked for is the one the connection had.
+  if (pacing == TPacing::Tick && answerPaced) cell.problems.push_back("answer-paced without being asked");
+  if (pacing == TPacing::Answer && !answerPaced && cell.step != "connect") {
+    cell.problems.push_back("connected, but never answer-paced");
+  }
+  if (pacing == TPacing::Answer && cell.fault == "none" && cell.paced != "answer") {
+    cell.problems.push_back("a handset that behaves made the connection fall back: " + cell.paced);
+  }
   // It ends, and not by the session's own run time-out.
   if (cell.seconds > std::chrono::duration<double>(kCellBound).count()) {
     cell.problems.push_back("took " + std::to_string(cell.seconds) + " s");
@@ -533,18 +571,23 @@ std::string Table(const std::vector<TCell>& cells) {
      << "`status line` the window's status line at the end, `handset holds` what the\n"
      << "handset's state shows of what the tool reported written (write operations) or\n"
      << "whether a read left it unchanged. Times vary with the machine and are not compared.\n\n"
-     << "| fault | operation | result | verdict | status line | message | handset holds | s |\n"
-     << "|---|---|---|---|---|---|---|---|\n";
+     << "| fault | operation | result | verdict | status line | message | handset holds | s | pacing |\n"
+     << "|---|---|---|---|---|---|---|---|---|\n";
   for (const TCell& c : cells) {
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.1f", c.seconds);
     md << "| " << c.fault << " | " << OperationName(c.op)
+       << (c.pacing == TPacing::Answer ? ", answer-paced" : "")
        << (c.step != OperationName(c.op) ? " (ended at " + c.step + ")" : std::string()) << " | "
        << SessionResultName(c.result) << " (" << cli::ExitCodeOf(c.result) << ") | "
        << (c.problems.empty() ? "ok" : "FAIL: " + Escaped(Join(c.problems, "; "))) << " | "
        << Escaped(c.status) << " | " << Escaped(c.message) << " | " << c.written << " | " << seconds
-       << " |\n";
+       << " | " << Escaped(c.paced) << " |\n";
   }
+  md << "\nRows \"answer-paced\" ran with answer pacing (kavo-cli --pace answer); `pacing` is\n"
+     << "what the trace says: answer-paced after the identification, and whether and why the\n"
+     << "connection fell back to the tick for its rest (\"= ?\", a line passed over, a time-out).\n"
+     << "They are judged against the same clean tick-paced runs as the others.\n";
   md << "\nThe faults:\n\n";
   for (const TFault& f : Faults()) md << "- **" << f.name << "**: " << f.what << "\n";
   md << "\nWhat the matrix found:\n\n"
@@ -622,7 +665,7 @@ TEST(FaultMatrix, EveryCellEndsTellsWhatHappenedAndLosesNothing) {
   std::vector<std::function<void()>> tasks;
   for (TOperation op : kOperations) {
     tasks.push_back([&, op] {
-      cleanRuns[op] = matrix.Run(clean, op, nullptr, &reference.written[op],
+      cleanRuns[op] = matrix.Run(clean, op, TPacing::Tick, nullptr, &reference.written[op],
                                  op == TOperation::Connect ? &reference.readDocument : nullptr);
     });
   }
@@ -636,31 +679,43 @@ TEST(FaultMatrix, EveryCellEndsTellsWhatHappenedAndLosesNothing) {
 
   // The cells, in parallel: each its own session and handset. The permission cells
   // change the user of the whole process, so they run on their own afterwards.
-  std::vector<TCell> cells;
+  // The answer-paced column: read all and write all (connect is tick-paced up to its
+  // read-all run, apply template writes as write all does) of the faults that reach the
+  // dialogue, one of each kind: the refused port never does; the very slow answers go
+  // as the slow ones, the over-long lines as the garbage (noise, then the time-out), the
+  // late answers as the silent handset (the time-out). Their tick-paced cells stay.
+  const std::set<std::string> sameAsAnother = {"very slow answers", "over-long lines", "late answers"};
+  struct TPlanned {
+    const TFault* fault;
+    TOperation op;
+    TPacing pacing;
+  };
+  std::vector<TPlanned> plan;
   for (const TFault& fault : Faults()) {
-    for (TOperation op : kOperations) {
-      TCell cell;
-      cell.fault = fault.name;
-      cell.op = op;
-      cells.push_back(cell);
+    for (TOperation op : kOperations) plan.push_back({&fault, op, TPacing::Tick});
+  }
+  for (const TFault& fault : Faults()) {
+    if (fault.kind == TFaultKind::Permission || sameAsAnother.count(fault.name)) continue;
+    for (TOperation op : {TOperation::ReadAll, TOperation::WriteAll}) {
+      plan.push_back({&fault, op, TPacing::Answer});
     }
   }
+  std::vector<TCell> cells(plan.size());
   for (bool permission : {false, true}) {
     tasks.clear();
-    std::size_t i = 0;
-    for (const TFault& fault : Faults()) {
-      for (TOperation op : kOperations) {
-        TCell* cell = &cells[i++];
-        if ((fault.kind == TFaultKind::Permission) != permission) continue;
-        tasks.push_back([&, cell, op] { *cell = matrix.Run(fault, op, &reference); });
-      }
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+      if ((plan[i].fault->kind == TFaultKind::Permission) != permission) continue;
+      tasks.push_back([&, i] {
+        cells[i] = matrix.Run(*plan[i].fault, plan[i].op, plan[i].pacing, &reference);
+      });
     }
     InParallel(tasks, permission ? 1 : 8);
   }
   fs::current_path(work);
 
   for (const TCell& c : cells) {
-    EXPECT_TRUE(c.problems.empty()) << c.fault << " x " << OperationName(c.op) << ": "
+    EXPECT_TRUE(c.problems.empty()) << c.fault << " x " << OperationName(c.op)
+                                    << (c.pacing == TPacing::Answer ? " (answer-paced)" : "") << ": "
                                     << Join(c.problems, "; ") << "\n  result "
                                     << SessionResultName(c.result) << ", message: " << c.message
                                     << "\n  status line: " << c.status;

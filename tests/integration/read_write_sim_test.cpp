@@ -1,6 +1,7 @@
 // Reading and writing every setting over a pseudo-terminal: the program headless with
 // the real engine, and kavo-handset-sim of each profile keeping its settings in a state
-// file, which the tests read as the handset's own truth.
+// file, which the tests read as the handset's own truth. The round trips run with either
+// pacing of the dialogue, and the two pacings are held to the same results.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <signal.h>
 
 #include "app/app_test_support.h"
+#include "app/session.h"
 #include "app/simulated_handset.h"
 #include "dialogue/random_handset.h"
 #include "real_time_ticks.h"
@@ -32,7 +34,8 @@ bool Has(const std::string& text, const std::string& part) {
 class OverTheLine : public ::testing::Test {
 protected:
   void Start(const std::string& profile,
-             const std::vector<std::string>& arguments = {"ADVANCED"}) {
+             const std::vector<std::string>& arguments = {"ADVANCED"},
+             TPacing pacing = TPacing::Tick) {
     stateFile_ = dir_.Path() / "handset.state";
     ASSERT_TRUE(handset_.Start(kSimulator, {"--profile", profile, "--state-file", stateFile_},
                                "Silabser-sim"))
@@ -42,8 +45,16 @@ protected:
     start.dialogs = &dialogs_;
     start.dataFolders = {std::string(KAVO_SOURCE_DIR) + "/data"};
     form_ = std::make_unique<TFormMain>(nullptr, start);
+    form_->Connection().SetAnswerPacing(pacing == TPacing::Answer);
+    wholeTrace_.clear();
+    form_->Trace().OnTrace = [this](const std::string& text) { wholeTrace_ += text; };
     form_->UserShow();
     ASSERT_EQ(form_->ComboBoxComPort->Text(), handset_.Port() + "(Silabser-sim)");
+  }
+  /// Whether the connection took the answers as they came (and never fell back), by
+  /// the whole trace (the trace window keeps only its last part).
+  bool AnswerPacedThroughout() const {
+    return Has(wholeTrace_, "===== PACE=answer!") && !Has(wholeTrace_, "===== PACE=tick!");
   }
   void TearDown() override {
     form_.reset();
@@ -75,6 +86,7 @@ protected:
   std::filesystem::path stateFile_;
   TSimulatedHandset handset_;
   std::unique_ptr<TFormMain> form_;
+  std::string wholeTrace_;
 };
 
 struct ProfileCase {
@@ -158,8 +170,10 @@ TEST_F(OverTheLine, ALowVoltageHandsetsBatteryIsJudgedByItsTable) {
   EXPECT_NE(form_->EditBattery->Color(), clWindow);
 }
 
-TEST_F(OverTheLine, WriteAllWritesExactlyThePinAndTheRingThenReadAllReadsThemBack) {
-  Start("vyx");
+class PacedOverTheLine : public OverTheLine, public ::testing::WithParamInterface<TPacing> {};
+
+TEST_P(PacedOverTheLine, WriteAllWritesExactlyThePinAndTheRingThenReadAllReadsThemBack) {
+  Start("vyx", {"ADVANCED"}, GetParam());
   ConnectAndReadAll();
   const std::map<std::string, std::string> before = ReadSimulatorState(stateFile_);
   const std::size_t traceBefore = Trace().size();
@@ -195,7 +209,14 @@ TEST_F(OverTheLine, WriteAllWritesExactlyThePinAndTheRingThenReadAllReadsThemBac
   ASSERT_TRUE(RunUntil([&] { return Idle(); })) << Trace();
   EXPECT_EQ(form_->EditPin->Text(), "4711");
   EXPECT_EQ(form_->ComboBoxRingType->ItemIndex(), 3);
+  EXPECT_EQ(AnswerPacedThroughout(), GetParam() == TPacing::Answer) << Trace();
 }
+
+INSTANTIATE_TEST_SUITE_P(Pacings, PacedOverTheLine,
+                         ::testing::Values(TPacing::Tick, TPacing::Answer),
+                         [](const auto& info) {
+                           return std::string(info.param == TPacing::Answer ? "answer" : "tick");
+                         });
 
 // A setting of each editor group typed, written with write all; the handset is taken
 // out and put back ("r6"): the read of the new connection shows what was typed.
@@ -294,6 +315,7 @@ TEST_F(OverTheLine, ASavedConfigurationWrittenBackRestoresAFactoryResetHandset) 
 struct RoundTripCase {
   const char* profile;
   bool vyx;
+  TPacing pacing;
 };
 
 class RoundTripOverTheLine : public OverTheLine,
@@ -305,7 +327,8 @@ TEST_P(RoundTripOverTheLine, WriteAllAfterAReadChangesNothing) {
   ASSERT_NE(profile, nullptr);
   dialoguetest::RandomHandset random(static_cast<std::uint32_t>(std::hash<std::string>{}(c.profile)));
   std::ofstream(dir_.Path() / "handset.state") << kavo::sim::FormatStateFile(random.State(*profile));
-  Start(c.profile, c.vyx ? std::vector<std::string>{} : std::vector<std::string>{"ADVANCED"});
+  Start(c.profile, c.vyx ? std::vector<std::string>{} : std::vector<std::string>{"ADVANCED"},
+        c.pacing);
   ConnectAndReadAll();
   const std::map<std::string, std::string> before = ReadSimulatorState(stateFile_);
   ASSERT_FALSE(before.empty());
@@ -314,17 +337,101 @@ TEST_P(RoundTripOverTheLine, WriteAllAfterAReadChangesNothing) {
   ASSERT_TRUE(RunUntil([&] { return Idle(); })) << Trace();
   EXPECT_EQ(ReadSimulatorState(stateFile_), before);
   EXPECT_EQ(form_->EditStatusBar->Color(), clLime) << form_->EditStatusBar->Text();
+  EXPECT_EQ(AnswerPacedThroughout(), c.pacing == TPacing::Answer) << Trace();
 }
 
+constexpr TPacing kTick = TPacing::Tick;
+constexpr TPacing kAnswer = TPacing::Answer;
 const RoundTripCase kRoundTrips[] = {
-    {"vyx", true},      {"vyx", false},      {"basic", false}, {"gap", false},
-    {"tramveko", false}, {"brelquin", false}, {"oskur", false}, {"lowvolt", false},
-    {"unsubscribed", false}, {"limited", true}, {"foreign", false},
+    {"vyx", true, kTick},           {"vyx", false, kTick},       {"basic", false, kTick},
+    {"gap", false, kTick},          {"tramveko", false, kTick},  {"brelquin", false, kTick},
+    {"oskur", false, kTick},        {"lowvolt", false, kTick},   {"unsubscribed", false, kTick},
+    {"limited", true, kTick},       {"foreign", false, kTick},
+    {"vyx", true, kAnswer},         {"vyx", false, kAnswer},     {"basic", false, kAnswer},
+    {"gap", false, kAnswer},        {"tramveko", false, kAnswer}, {"brelquin", false, kAnswer},
+    {"oskur", false, kAnswer},      {"lowvolt", false, kAnswer}, {"unsubscribed", false, kAnswer},
+    {"limited", true, kAnswer},     {"foreign", false, kAnswer},
 };
 INSTANTIATE_TEST_SUITE_P(Profiles, RoundTripOverTheLine, ::testing::ValuesIn(kRoundTrips),
                          [](const auto& info) {
                            return std::string(info.param.profile) +
-                                  (info.param.vyx ? "_vyx" : "_standard");
+                                  (info.param.vyx ? "_vyx" : "_standard") +
+                                  (info.param.pacing == TPacing::Answer ? "_answer" : "");
+                         });
+
+// The same handset, read, changed, written and read back once with each pacing: the
+// window shows the same (the saved files are the same bytes), the same commands go out
+// in the same order, and the handset ends in the same state.
+struct SameResultsCase {
+  const char* profile;
+  bool vyx;
+};
+
+class EitherPacingOverTheLine : public OverTheLine,
+                                public ::testing::WithParamInterface<SameResultsCase> {
+protected:
+  struct TOutcome {
+    std::string readFile, writtenFile;
+    std::vector<std::string> commands;
+    std::map<std::string, std::string> state;
+  };
+  TOutcome RunWith(TPacing pacing) {
+    const SameResultsCase& c = GetParam();
+    const kavo::sim::HandsetProfile* profile = kavo::sim::FindProfile(c.profile);
+    dialoguetest::RandomHandset random(static_cast<std::uint32_t>(std::hash<std::string>{}(c.profile)));
+    std::ofstream(dir_.Path() / "handset.state") << kavo::sim::FormatStateFile(random.State(*profile));
+    Start(c.profile, c.vyx ? std::vector<std::string>{} : std::vector<std::string>{"ADVANCED"}, pacing);
+    TOutcome outcome;
+    ConnectAndReadAll();
+    outcome.readFile = Saved("read.xml");
+    // A change in each kind of editor, every write marker of the layout it touches.
+    form_->EditPin->SetText("4711");
+    form_->EditRangeAl->SetText("77");
+    form_->ScrollBarLSVol->SetPosition(5);
+    form_->CheckBoxQuickAlarm->SetChecked(!form_->CheckBoxQuickAlarm->Checked());
+    form_->ButtonAll_W->Click();
+    EXPECT_TRUE(RunUntil([&] { return Idle(); })) << Trace();
+    form_->ButtonAll_R->Click();
+    EXPECT_TRUE(RunUntil([&] { return Idle(); })) << Trace();
+    outcome.writtenFile = Saved("written.xml");
+    // The commands as the trace shows them: "<ms>[<tick>]>: {...}".
+    const std::string trace = wholeTrace_;
+    for (std::size_t at = trace.find(">: "); at != std::string::npos; at = trace.find(">: ", at + 1)) {
+      outcome.commands.push_back(trace.substr(at + 3, trace.find('\n', at) - at - 3));
+    }
+    EXPECT_EQ(AnswerPacedThroughout(), pacing == TPacing::Answer) << trace;
+    form_.reset();
+    handset_.Stop();
+    outcome.state = ReadSimulatorState(stateFile_);
+    return outcome;
+  }
+  std::string Saved(const std::string& name) {
+    const std::string path = (dir_.Path() / name).string();
+    EXPECT_EQ(form_->ConfigFiles().Save(path), XML_OK);
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+TEST_P(EitherPacingOverTheLine, GivesTheSameEditorsFilesCommandsAndHandsetState) {
+  const TOutcome ticked = RunWith(TPacing::Tick);
+  const TOutcome paced = RunWith(TPacing::Answer);
+  ASSERT_FALSE(ticked.readFile.empty());
+  EXPECT_EQ(paced.readFile, ticked.readFile);
+  EXPECT_NE(ticked.writtenFile, ticked.readFile) << "the changes were written and read back";
+  EXPECT_EQ(paced.writtenFile, ticked.writtenFile);
+  EXPECT_GT(ticked.commands.size(), 40u);
+  EXPECT_EQ(paced.commands, ticked.commands);
+  ASSERT_FALSE(ticked.state.empty());
+  EXPECT_EQ(paced.state, ticked.state);
+}
+
+// The standard layout's full set of registers (Tramveko included); the round trips above
+// hold every profile to its own state with either pacing.
+const SameResultsCase kSameResults[] = {{"tramveko", false}};
+INSTANTIATE_TEST_SUITE_P(Profiles, EitherPacingOverTheLine, ::testing::ValuesIn(kSameResults),
+                         [](const auto& info) {
+                           return std::string(info.param.profile) + (info.param.vyx ? "_vyx" : "_standard");
                          });
 
 TEST_F(OverTheLine, WithoutAShockRegisterReadAllGoesOnWithTheBusyNumbers) {

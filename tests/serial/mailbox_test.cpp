@@ -12,6 +12,7 @@
 #include "xml/xml_access.h"
 #include "serial/my_api.h"
 #include "serial/my_loader.h"
+#include "serial/platform/wake_event.h"
 #include "values/vartype.h"
 
 namespace {
@@ -286,6 +287,42 @@ TEST(TerminalLoader, EveryReceivedByteIsQueued) {
     got += static_cast<char>(byte);
   }
   EXPECT_EQ(got, answer);
+}
+
+// The line-end handle is raised once a line feed is queued, not before: the window
+// thread that wakes on it finds the whole line in the mailbox.
+TEST(TerminalLoader, ALineFeedRaisesTheLineEndHandleAfterItIsQueued) {
+  CMyApi api;
+  CMyLoader loader;
+  loader.Setup(CXmlNode(), &api);
+  std::uint32_t pacing = 0;
+  for (char c : std::string("r 0 0A05\r\n")) loader.OnByteReceived(static_cast<std::uint8_t>(c), pacing);
+  EXPECT_FALSE(WaitUntilRaised(-1, 0)) << "no handle set: nothing to raise";
+  CWakeEvent lineEnd;
+  ASSERT_GE(lineEnd.Handle(), 0);
+  api.SetLineEndHandle(lineEnd.Handle());
+  std::string got;
+  std::uint8_t byte = 0;
+  while (api.PopReceivedByte(byte)) got += static_cast<char>(byte);
+  ASSERT_EQ(got, "r 0 0A05\r\n");
+  for (char c : std::string("r 0 00")) {
+    loader.OnByteReceived(static_cast<std::uint8_t>(c), pacing);
+    EXPECT_FALSE(WaitUntilRaised(lineEnd.Handle(), 0)) << "no line end yet";
+  }
+  loader.OnByteReceived('\r', pacing);
+  EXPECT_FALSE(WaitUntilRaised(lineEnd.Handle(), 0)) << "the line feed is still to come";
+  loader.OnByteReceived('\n', pacing);
+  ASSERT_TRUE(WaitUntilRaised(lineEnd.Handle(), 0));
+  EXPECT_TRUE(WaitUntilRaised(lineEnd.Handle(), 0)) << "raised until its owner lowers it";
+  got.clear();
+  while (api.PopReceivedByte(byte)) got += static_cast<char>(byte);
+  EXPECT_EQ(got, "r 0 00\r\n");
+  lineEnd.Clear();
+  EXPECT_FALSE(WaitUntilRaised(lineEnd.Handle(), 0));
+  // Raised by another thread, seen by a waiter.
+  std::thread worker([&] { loader.OnByteReceived('\n', pacing); });
+  EXPECT_TRUE(WaitUntilRaised(lineEnd.Handle(), 5000));
+  worker.join();
 }
 
 TEST(TerminalLoader, FixedAnswersAndTheConnectionMode) {

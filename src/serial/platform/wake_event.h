@@ -25,6 +25,14 @@ private:
 /// Lowers the flag of a wake handle; does nothing for -1.
 void ClearWakeHandle(int handle);
 
+/// Raises the flag of a wake handle (of a CWakeEvent owned elsewhere); does nothing
+/// for -1. Any thread.
+void SignalWakeHandle(int handle);
+
 /// Waits up to `ms` milliseconds or until one of the handles (-1 = none) is
-/// raised; a raised handle is lowered.
-void WaitForWake(int handle1, int handle2, unsigned ms);
+/// raised; a raised handle is lowered. True when a handle was raised.
+bool WaitForWake(int handle1, int handle2, unsigned ms);
+
+/// Waits up to `ms` milliseconds or until the handle (-1 = none) is raised; the flag
+/// stays raised for its owner to lower. True when it was raised.
+bool WaitUntilRaised(int handle, unsigned ms);
