@@ -153,6 +153,13 @@ bool TRecorder::Open(const TOptions& options, TOutput& output) {
   return true;
 }
 
+void TRecorder::Use(std::unique_ptr<handset_register::IRegister> reg, TOutput& output) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  output_ = &output;
+  register_ = std::move(reg);
+  where_ = register_ ? register_->Location() : "";
+}
+
 void TRecorder::Record(TOperationDraft draft, int exitCode) {
   handset_register::TOperation& o = draft.operation;
   if (o.serial.empty()) return;  // no handset identified: nothing to record of it

@@ -56,6 +56,8 @@ public:
   /// --require-register was given (the message is out, nothing may be touched); else
   /// true, a register that cannot be opened having been told as one line on stderr.
   bool Open(const TOptions& options, TOutput& output);
+  /// Records into a register opened elsewhere (tests).
+  void Use(std::unique_ptr<handset_register::IRegister> reg, TOutput& output);
   /// Records the operation (duration from its start, exit code as given); when the
   /// register cannot take it, the technician is told and the record is kept and sent
   /// again before the next one and at the end (its uid keeps it from being recorded
