@@ -56,17 +56,19 @@ function(kavo_add_library name)
   endif()
 endfunction()
 
-# kavo_add_gtest(<name> SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT seconds] [COST n])
+# kavo_add_gtest(<name> SOURCES ... [DEPS ...] [LABELS ...] [TIMEOUT seconds] [COST n]
+#                [FIXTURES ...])
 # One GoogleTest binary; each test case becomes a ctest test (of at most TIMEOUT
 # seconds, default 120). The label "threaded" marks binaries that the test script
 # also runs under ThreadSanitizer. COST marks cases that run long: a parallel ctest
 # starts them first, so that they do not run alone at its end (ctest learns the costs
-# of a folder's tests only after a first run).
+# of a folder's tests only after a first run). FIXTURES names ctest fixtures every case
+# needs (FIXTURES_REQUIRED: ctest runs their setup first, even for a chosen few cases).
 function(kavo_add_gtest name)
   if(NOT KAVO_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "TIMEOUT;COST" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT;COST" "SOURCES;DEPS;LABELS;FIXTURES" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 120)
   endif()
@@ -92,8 +94,12 @@ function(kavo_add_gtest name)
   if(A_COST)
     set(cost COST ${A_COST})
   endif()
+  set(fixtures)
+  if(A_FIXTURES)
+    set(fixtures FIXTURES_REQUIRED "${A_FIXTURES}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT} ${cost})
+    PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT} ${cost} ${fixtures})
 endfunction()
 
 # kavo_add_fuzzer(<name> SOURCE <file> [DEPS ...])

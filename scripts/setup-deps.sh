@@ -12,6 +12,8 @@ packages=(
   clang                               # fuzzing; its runtime package follows below
   libgtest-dev libgmock-dev libbenchmark-dev
   libpugixml-dev
+  libsqlitecpp-dev libpqxx-dev        # the handset register: SQLite, PostgreSQL
+  postgresql                          # the register tests' own PostgreSQL server
   qt6-base-dev libgl-dev              # the window
   xvfb xauth fonts-dejavu-core        # headless window tests and screenshots
   libx11-dev libxtst6                 # real X input events in the window test

@@ -1,6 +1,7 @@
 // The includes of src/ run only down the layers of docs/architecture.md: each folder
 // includes its own headers and those of the layers below it that it uses; only gui-qt/
-// includes Qt, only xml/ includes pugixml; values/, varproc/ and text/ include
+// includes Qt, only xml/ includes pugixml, only register/ includes a database library;
+// values/, varproc/ and text/ include
 // nothing of ours but themselves; sim/ includes nothing of the tool.
 #include <gtest/gtest.h>
 
@@ -29,12 +30,13 @@ const std::map<std::string, std::set<std::string>>& AllowedLayers() {
       {"editors", {"ui", "controls", "xml", "text"}},
       {"config", {"ui", "editors", "controls", "xml", "text"}},
       {"dialogue", {"ui", "editors", "controls", "xml", "text", "serial", "values", "varproc"}},
-      {"app", {"ui", "editors", "config", "dialogue", "controls", "xml", "text", "serial",
-               "values", "varproc"}},
-      {"cli", {"app", "ui", "editors", "config", "dialogue", "controls", "xml", "text", "serial",
-               "values", "varproc"}},
-      {"gui-qt", {"app", "ui", "editors", "config", "dialogue", "controls", "xml", "text",
-                  "serial", "values", "varproc"}},
+      {"register", {"text"}},
+      {"app", {"register", "ui", "editors", "config", "dialogue", "controls", "xml", "text",
+               "serial", "values", "varproc"}},
+      {"cli", {"app", "register", "ui", "editors", "config", "dialogue", "controls", "xml", "text",
+               "serial", "values", "varproc"}},
+      {"gui-qt", {"app", "register", "ui", "editors", "config", "dialogue", "controls", "xml",
+                  "text", "serial", "values", "varproc"}},
   };
   return allowed;
 }
@@ -102,6 +104,10 @@ TEST(Layering, IncludesRunOnlyDownTheLayers) {
           EXPECT_TRUE(!qt || layer == "gui-qt") << where << ": Qt below the window";
           const bool pugi = include.target.rfind("pugi", 0) == 0;
           EXPECT_TRUE(!pugi || layer == "xml") << where << ": pugixml outside xml/";
+          const bool database = include.target.rfind("SQLiteCpp", 0) == 0 ||
+                                include.target.rfind("sqlite3", 0) == 0 ||
+                                include.target.rfind("pqxx", 0) == 0;
+          EXPECT_TRUE(!database || layer == "register") << where << ": a database outside register/";
           continue;
         }
         const std::string::size_type slash = include.target.find('/');
