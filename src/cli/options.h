@@ -41,7 +41,7 @@ struct TOptions {
   bool csv = false;                      ///< register export: --csv
   std::string since;                     ///< register export: --since DATE
   std::string at;                        ///< restore: --at TIME
-  std::int64_t operationId = 0;          ///< restore: --operation ID
+  std::string operation;                 ///< restore: --operation ID
   bool help = false;
   bool version = false;
 };

@@ -33,10 +33,6 @@ std::string Hash(const std::string& document) {
 }
 
 int Export(const TOptions& options, TOutput& output, handset_register::IRegister& reg) {
-  if (options.csv == options.json) {
-    output.Error("register export needs --csv or --json");
-    return kExitFileOrUsage;
-  }
   handset_register::TExportFilter filter;
   if (!options.since.empty()) filter.sinceUtc = UtcTimeBound(options.since, false);
   std::vector<handset_register::TOperation> operations;
@@ -46,12 +42,13 @@ int Export(const TOptions& options, TOutput& output, handset_register::IRegister
     return kExitRegister;
   }
   // The documents hold the access code and the PIN: only their SHA-256 goes out.
+  // One operation a line (result lines are single lines).
   if (options.json) {
-    std::string json = "[";
+    output.Result("[");
     for (std::size_t i = 0; i < operations.size(); ++i) {
-      json += (i > 0 ? ",\n" : "\n") + OperationJson(operations[i]);
+      output.Result(OperationJson(operations[i]) + (i + 1 < operations.size() ? "," : ""));
     }
-    output.Result(json + "\n]");
+    output.Result("]");
     return kExitOk;
   }
   output.Result(kExportHeader);
@@ -177,10 +174,6 @@ std::string BackupSerial(const std::string& bytes) {
 }
 
 int Import(const TOptions& options, TOutput& output, handset_register::IRegister& reg) {
-  if (options.arguments.size() < 2) {
-    output.Error("register import needs BACKUP_DIR");
-    return kExitFileOrUsage;
-  }
   const fs::path folder = options.arguments[1];
   std::error_code error;
   if (!fs::is_directory(folder, error)) {
@@ -303,6 +296,18 @@ int RunRegister(const TOptions& options, TOutput& output) {
     output.Error("--csv, --json and --since are options of register export");
     return kExitFileOrUsage;
   }
+  if (action == "export" && options.csv == options.json) {
+    output.Error("register export needs --csv or --json");
+    return kExitFileOrUsage;
+  }
+  if (!options.since.empty() && !ValidUtcTime(options.since)) {
+    output.Error("--since is a time in UTC: 2026-12-18, 2026-12-18 06:14 or 2026-12-18T06:14:38Z");
+    return kExitFileOrUsage;
+  }
+  if (action == "import" && options.arguments.size() < 2) {
+    output.Error("register import needs BACKUP_DIR");
+    return kExitFileOrUsage;
+  }
   const std::unique_ptr<handset_register::IRegister> reg = OpenRegister(options, output);
   if (!reg) return kExitRegister;
   return action == "export" ? Export(options, output, *reg) : Import(options, output, *reg);
@@ -317,11 +322,7 @@ const TOptionRow kRegisterOptions[] = {
      [](const TOptions& o) { return o.csv; }},
     {"--json", nullptr, TOptionValue::None, nullptr, nullptr, SetJsonOption, JsonOptionGiven},
     {"--since", nullptr, TOptionValue::Word, "DATE", nullptr,
-     [](TOptions& o, const std::string& value, std::string& error) {
-       if (!ValidUtcTime(value)) {
-         error = "--since is a time in UTC: 2026-12-18, 2026-12-18 06:14 or 2026-12-18T06:14:38Z";
-         return false;
-       }
+     [](TOptions& o, const std::string& value, std::string&) {
        o.since = value;
        return true;
      },

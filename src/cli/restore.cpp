@@ -23,13 +23,14 @@ std::optional<handset_register::TOperation> ChosenOperation(const TOptions& opti
                                                             TOutput& output) {
   std::string error;
   std::optional<handset_register::TOperation> chosen;
-  if (options.operationId != 0) {
-    if (!reg.Operation(options.operationId, chosen, error)) {
+  if (!options.operation.empty()) {
+    const std::int64_t id = std::stoll(options.operation);
+    if (!reg.Operation(id, chosen, error)) {
       output.Error("the register " + reg.Location() + ": " + error);
       return std::nullopt;
     }
     if (!chosen || chosen->serial != serial) {
-      output.Error("the register has no operation #" + std::to_string(options.operationId) +
+      output.Error("the register has no operation #" + std::to_string(id) +
                    " of handset " + serial);
       return std::nullopt;
     }
@@ -84,8 +85,18 @@ private:
 };
 
 int RunRestore(const TOptions& options, TOutput& output) {
-  if (!options.at.empty() && options.operationId != 0) {
+  if (!options.at.empty() && !options.operation.empty()) {
     output.Error("restore takes --at or --operation, not both");
+    return kExitFileOrUsage;
+  }
+  if (!options.at.empty() && !ValidUtcTime(options.at)) {
+    output.Error("--at is a time in UTC: 2026-12-18, 2026-12-18 06:14 or 2026-12-18T06:14:38Z");
+    return kExitFileOrUsage;
+  }
+  const std::string& id = options.operation;
+  if (!id.empty() && (id.size() > 18 || id.find_first_not_of("0123456789") != std::string::npos ||
+                      std::stoll(id) < 1)) {
+    output.Error("--operation needs the number of an operation (kavo-cli history SERIAL)");
     return kExitFileOrUsage;
   }
   const std::unique_ptr<handset_register::IRegister> reg = OpenRegister(options, output);
@@ -126,26 +137,17 @@ int RunRestore(const TOptions& options, TOutput& output) {
 
 const TOptionRow kRestoreOptions[] = {
     {"--at", nullptr, TOptionValue::Word, "TIME", nullptr,
-     [](TOptions& o, const std::string& value, std::string& error) {
-       if (!ValidUtcTime(value)) {
-         error = "--at is a time in UTC: 2026-12-18, 2026-12-18 06:14 or 2026-12-18T06:14:38Z";
-         return false;
-       }
+     [](TOptions& o, const std::string& value, std::string&) {
        o.at = value;
        return true;
      },
      [](const TOptions& o) { return !o.at.empty(); }},
     {"--operation", nullptr, TOptionValue::Word, "ID", nullptr,
-     [](TOptions& o, const std::string& value, std::string& error) {
-       if (value.empty() || value.size() > 18 || value.find_first_not_of("0123456789") != std::string::npos ||
-           std::stoll(value) < 1) {
-         error = "--operation needs the number of an operation (kavo-cli history SERIAL)";
-         return false;
-       }
-       o.operationId = std::stoll(value);
+     [](TOptions& o, const std::string& value, std::string&) {
+       o.operation = value;
        return true;
      },
-     [](const TOptions& o) { return o.operationId != 0; }},
+     [](const TOptions& o) { return !o.operation.empty(); }},
     {"--dry-run", nullptr, TOptionValue::None, nullptr, nullptr, SetDryRun, DryRunGiven},
 };
 

@@ -1080,6 +1080,20 @@ const UsageCase kUsageCases[] = {
     {{"read", "--port", "a", "--port", "b"}, "read takes one --port"},
     {{"read", "--repeat"}, "--repeat is an option of apply"},
     {{"read", "--timeout", "soon"}, "--timeout needs a number"},
+    {{"restore"}, "restore needs a serial number"},
+    {{"restore", "031620123456", "--at", "18.12.2026"}, "--at is a time in UTC"},
+    {{"restore", "031620123456", "--operation", "-1"}, "--operation needs the number"},
+    {{"restore", "031620123456", "--operation", "0"}, "--operation needs the number"},
+    {{"restore", "031620123456", "--at", "2026-12-18", "--operation", "4"}, "--at or --operation, not both"},
+    {{"history", "a", "b"}, "too many arguments: b"},
+    {{"register"}, "register needs export or import"},
+    {{"register", "erase"}, "register export or register import BACKUP_DIR"},
+    {{"register", "export"}, "register export needs --csv or --json"},
+    {{"register", "export", "--csv", "--since", "yesterday"}, "--since is a time in UTC"},
+    {{"register", "import"}, "register import needs BACKUP_DIR"},
+    {{"register", "import", "a", "b"}, "too many arguments: b"},
+    {{"history", "--csv"}, "--csv is an option of register"},
+    {{"read", "--register", ""}, "--register needs a file"},
     {{"apply", "missing.xml"}, "missing.xml"},
     {{"write", "broken.xml"}, "broken.xml"},
     {{"read", "--log", "/no/such/folder/log.txt"}, "cannot create the log file"},
@@ -1372,7 +1386,9 @@ std::vector<handset_register::TOperation> Recorded(const std::string& where) {
   const std::unique_ptr<handset_register::IRegister> reg = handset_register::Open(where, error);
   EXPECT_TRUE(reg) << error;
   std::vector<handset_register::TOperation> operations;
-  if (reg) EXPECT_TRUE(reg->Export({}, operations, error)) << error;
+  if (reg) {
+    EXPECT_TRUE(reg->Export({}, operations, error)) << error;
+  }
   return operations;
 }
 
@@ -1392,6 +1408,7 @@ TEST_F(Cli, ApplyOnFourCradlesRecordsEachHandsetOnceAndTheRegisterShowsAndImport
     words.push_back("--port");
     words.push_back(handsets.back()->Port());
   }
+  fs::create_directories(Path("backups"));  // the report goes beside the backups
   CliProcess apply(words, dir_.Path());
   ASSERT_TRUE(apply.WaitForLines(4, std::chrono::seconds(60))) << apply.Out() << apply.Err();
   for (const TSimulatedHandset* handset : handsets) ASSERT_EQ(::kill(handset->Pid(), SIGUSR1), 0);

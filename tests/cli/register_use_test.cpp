@@ -3,6 +3,7 @@
 // recorded twice; and the texts it writes for scripts (JSON, times).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -107,7 +108,12 @@ TEST(CliRecorder, KeepsWhatTheRegisterRefusedAndRecordsEachOperationOnceWhenItIs
   for (const char* serial : {"031620000101 7", "031620000102 3", "031620000103 X", "031620000104 5"}) {
     EXPECT_EQ(rowsOfSerial[serial], 1) << serial;
   }
-  EXPECT_EQ(state.stored.at(state.attempts[2]).exitCode, 1) << "the exit code of its handset";
+  for (const auto& [uid, operation] : state.stored) {
+    EXPECT_EQ(operation.exitCode, operation.serial == "031620000103 X" ? 1 : 0) << operation.serial;
+  }
+  // The second handset's record went out four times (twice to a server that was gone,
+  // once committed with its answer lost, once more at the end) under one uid.
+  EXPECT_EQ(std::count(state.attempts.begin(), state.attempts.end(), state.attempts[1]), 4);
   EXPECT_TRUE(Has(err.str(), "the operations held back are recorded now")) << err.str();
 }
 
