@@ -1558,4 +1558,50 @@ TEST_F(Cli, ARegisterThatCannotBeOpenedIsToldAndStopsOnlyWhenRequired) {
   }
 }
 
+// A team's PostgreSQL register (a server of the test's own, started by the register
+// tests' pg-server.sh), which goes away while apply --repeat runs: the handsets are
+// programmed all the same, stderr tells, and once the server is back every handset's
+// apply is recorded, once.
+TEST_F(Cli, APostgresRegisterThatGoesAwayMidRunLosesNoRecordAndDoublesNone) {
+  const char* off = std::getenv("KAVO_NO_POSTGRES");
+  if (off != nullptr && std::string(off) == "1") GTEST_SKIP() << "KAVO_NO_POSTGRES=1";
+  const std::string script = std::string(KAVO_SOURCE_DIR) + "/tests/register/pg-server.sh";
+  const auto server = [&](const std::string& command) {
+    return std::system(("bash '" + script + "' " + command + " '" + Path("pg") + "' >/dev/null").c_str()) == 0;
+  };
+  ASSERT_TRUE(server("start")) << "pg-server.sh start";
+  struct TStop {
+    std::function<bool(const std::string&)> run;
+    ~TStop() { run("stop"); }
+  } stop{server};
+  std::string connection;
+  std::getline(std::ifstream(Path("pg/connection")), connection);
+  ASSERT_FALSE(connection.empty());
+  ::setenv("KAVO_REGISTER", connection.c_str(), 1);
+
+  TSimulatedHandset& handset = StartHandset("h", {"--serial-numbers", "301,302,303"});
+  CliProcess apply({"apply", kTemplate, "--port", handset.Port(), "--repeat"}, dir_.Path());
+  ASSERT_TRUE(apply.WaitForLines(1, std::chrono::seconds(30))) << apply.Err();
+  ASSERT_TRUE(server("halt"));
+  ASSERT_EQ(::kill(handset.Pid(), SIGUSR1), 0);
+  ASSERT_TRUE(apply.WaitForLines(2, std::chrono::seconds(30))) << apply.Err();
+  EXPECT_TRUE(Has(Lines(apply.Out())[1], "031620000302")) << apply.Out();
+  EXPECT_TRUE(Has(Lines(apply.Out())[1], " OK")) << "programmed without the register: " << apply.Out();
+  EXPECT_TRUE(Has(apply.Err(), "1 operation(s) not recorded yet: ")) << apply.Err();
+  EXPECT_FALSE(Has(apply.Err(), "kavo@/postgres?host=") && Has(apply.Err(), "password")) << apply.Err();
+  ASSERT_TRUE(server("resume"));
+  ASSERT_EQ(::kill(handset.Pid(), SIGUSR1), 0);
+  ASSERT_TRUE(apply.WaitForLines(3, std::chrono::seconds(30))) << apply.Err();
+  apply.Signal(SIGINT);
+  EXPECT_EQ(apply.Wait(), 0) << apply.Err();
+  EXPECT_FALSE(Has(apply.Err(), "NOT recorded")) << apply.Err();
+
+  std::map<std::string, int> rows;
+  for (const handset_register::TOperation& o : Recorded(connection)) ++rows[o.serial.substr(0, 12)];
+  EXPECT_EQ(rows, (std::map<std::string, int>{{"031620000301", 1}, {"031620000302", 1}, {"031620000303", 1}}));
+  const TInProcess history = RunHere({"history", "031620000302"});
+  EXPECT_EQ(history.code, 0) << history.err;
+  EXPECT_TRUE(Has(history.out, " apply ok ")) << history.out;
+}
+
 }  // namespace
