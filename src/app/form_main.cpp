@@ -27,7 +27,8 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
       protocolEditors_(EditorContext()),
       configFiles_(*this, *this, state_, shell_, trace_),
       writeReview_(*this, *this, state_, run_, language_, shell_, trace_, actions_, configFiles_,
-                   dialogs_) {
+                   dialogs_),
+      history_(*this, state_, language_, shell_, trace_, configFiles_, dialogs_) {
   language_.OnDebugOutput = start.debugOutput;
   shell_.SetTexts(&language_.Texts());
   link_.OnDebugOutput = start.debugOutput;
@@ -46,6 +47,15 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
     writeReview_.AfterTick();
   };
   writeReview_.Configure(start.reviewWrites, start.settingsFile, start.backupFolder);
+  // The window records what it does to each handset; the headless session's commands
+  // record for themselves.
+  history_.Configure(start.recordOperations, start.settingsFile);
+  if (start.reviewWrites) {
+    writeReview_.OnRecord = [this](handset_register::TOperation operation) {
+      history_.Record(std::move(operation));
+    };
+    writeReview_.WriteAllowed = [this] { return history_.WriteAllowed(); };
+  }
 
   // The text table starts with every text empty (the catalogue builds it that way).
   TimerTick->SetInterval(100);
@@ -131,6 +141,7 @@ void TFormMain::WireFeatures() {
   wire(protocolEditors_, kProtocolEditorEvents);
   wire(configFiles_, kConfigFileEvents);
   wire(writeReview_, kWriteReviewEvents);
+  wire(history_, kHandsetHistoryEvents);
   // A row that names no component of the description is a mistake in the program, not
   // in anything the technician did: stop at once rather than run with a dead control.
   if (!unwired.empty()) {

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <random>
 
+#include "app/operation_stamp.h"
 #include "cli/exit_codes.h"
 #include "cli/session_wiring.h"
 
@@ -23,42 +24,6 @@ const char* const kNotSupported = "not supported by this handset";
 std::string Named(const std::string& where) {
   return where.empty() ? "the register (default file in the user's data folder)"
                        : "the register " + handset_register::WithoutPassword(where);
-}
-
-std::string HostName() {
-  char name[256] = "";
-  if (::gethostname(name, sizeof name - 1) != 0) return "";
-  return name;
-}
-
-std::string LoginName() {
-  if (const passwd* entry = ::getpwuid(::geteuid()); entry != nullptr && entry->pw_name != nullptr) {
-    return entry->pw_name;
-  }
-  if (const char* user = std::getenv("USER")) return user;
-  return std::to_string(::geteuid());
-}
-
-// 128 random bits as 32 hex digits, from the kernel's random source.
-std::string NewUid() {
-  unsigned char bytes[16] = {};
-  bool filled = false;
-  const int fd = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    filled = ::read(fd, bytes, sizeof bytes) == static_cast<ssize_t>(sizeof bytes);
-    ::close(fd);
-  }
-  if (!filled) {
-    std::random_device device;
-    for (unsigned char& b : bytes) b = static_cast<unsigned char>(device());
-  }
-  static const char kHex[] = "0123456789abcdef";
-  std::string uid;
-  for (const unsigned char b : bytes) {
-    uid += kHex[b >> 4];
-    uid += kHex[b & 0xF];
-  }
-  return uid;
 }
 
 }  // namespace
@@ -79,21 +44,10 @@ bool SetRequireRegister(TOptions& options, const std::string&, std::string&) {
 
 std::string RegisterWhere(const TOptions& options) { return options.registerWhere; }
 
-std::string UtcNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  char text[32] = "";
-  if (gmtime_r(&now, &utc)) std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
-  return text;
-}
-
 TOperationDraft BeginOperation(handset_register::TOperationKind kind, const std::string& port) {
   TOperationDraft draft;
   handset_register::TOperation& o = draft.operation;
-  o.uid = NewUid();
-  o.timeUtc = UtcNow();
-  o.workstation = HostName();
-  o.user = LoginName();
+  StampOperation(o);
   o.port = port;
   o.kind = kind;
   return draft;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/operation_stamp.h"
 #include "app/session.h"
 #include "cli/options.h"
 #include "cli/output.h"
@@ -23,8 +24,6 @@ namespace cli {
 /// else $KAVO_REGISTER, else "" (the default file in the user's data folder).
 std::string RegisterWhere(const TOptions& options);
 
-/// "now" as the register stores it: "2026-12-18T06:14:38Z".
-std::string UtcNow();
 
 /// An operation begun: its uid, time, workstation, user and the clock of its duration.
 /// The handset's identity and documents are added as the operation goes on.

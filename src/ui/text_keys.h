@@ -44,7 +44,10 @@
   X(labelValueOn) X(labelValueOff) X(labelMenuWriteList) \
   X(labelMenuBackups) \
   X(labelPortTyped) X(labelPortTypedRefused) X(labelPortRemembered) \
-  X(labelKeepEdits) X(labelKeepEditsKeep) X(labelKeepEditsTake)
+  X(labelKeepEdits) X(labelKeepEditsKeep) X(labelKeepEditsTake) \
+  X(labelMenuHistory) X(labelHistoryQuestion) X(labelHistoryRestore) \
+  X(labelHistoryClose) X(labelHistoryNone) X(labelHistoryLoaded) \
+  X(labelRegisterFailed)
 
 namespace text_key {
 #define KAVO_TEXT_KEY_CONSTANT(Key) inline constexpr std::string_view Key = #Key;
