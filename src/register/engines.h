@@ -1,10 +1,10 @@
 // The two engines' openers (register.cpp chooses between them).
 #pragma once
 
-#include "register/register.h"
-
 #include <memory>
 #include <string>
+
+#include "register/register.h"
 
 namespace handset_register::detail {
 

@@ -1,11 +1,11 @@
 // The register on a PostgreSQL server, shared by a team. The connection string names
 // the server; the credentials come only from libpq's environment, service and password
 // files. A lost server fails the call; the next call connects anew.
+#include <pqxx/pqxx>
+
 #include "register/engines.h"
 #include "register/schema.h"
 #include "register/sql_register.h"
-
-#include <pqxx/pqxx>
 
 namespace handset_register::detail {
 namespace {
@@ -32,7 +32,6 @@ class TPostgresConnection : public ISqlConnection {
     pqxx::nontransaction quiet(connection_);
     quiet.exec("SET client_min_messages TO warning");
   }
-  bool IsOpen() const { return connection_.is_open(); }
 
   void Begin(bool) override { work_ = std::make_unique<pqxx::work>(connection_); }
   void Commit() override {
@@ -89,9 +88,11 @@ class TPostgresConnection : public ISqlConnection {
   }
   std::string Dialect(const std::string& sql) const override {
     std::string out = sql;
-    for (const auto& [token, word] : {std::pair<std::string, std::string>{"{ID}", "BIGSERIAL PRIMARY KEY"},
-                                      {"{BLOB}", "BYTEA"}}) {
-      for (std::size_t at; (at = out.find(token)) != std::string::npos;) out.replace(at, token.size(), word);
+    for (const auto& [token, word] :
+         {std::pair<std::string, std::string>{"{ID}", "BIGSERIAL PRIMARY KEY"},
+          {"{BLOB}", "BYTEA"}}) {
+      for (std::size_t at; (at = out.find(token)) != std::string::npos;)
+        out.replace(at, token.size(), word);
     }
     return out;
   }
@@ -113,9 +114,10 @@ class TPostgresRegister : public TSqlRegister {
     if (!connection_) connection_ = std::make_unique<TPostgresConnection>(where_);
     return *connection_;
   }
-  void AfterFailure() override {
-    if (connection_ && !connection_->IsOpen()) connection_.reset();
-  }
+  // A failed call may have lost the server, or left the session in a state nobody
+  // wants to reason about: the next call starts on a new connection (with this
+  // session's settings), which costs a few milliseconds once after a failure.
+  void AfterFailure() override { connection_.reset(); }
 
  private:
   std::string where_;

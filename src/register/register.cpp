@@ -1,10 +1,10 @@
 #include "register/register.h"
 
-#include "register/engines.h"
-#include "register/schema.h"
-
 #include <cstdlib>
 #include <filesystem>
+
+#include "register/engines.h"
+#include "register/schema.h"
 
 namespace handset_register {
 namespace {
@@ -14,9 +14,9 @@ struct TKindName {
   const char* name;
 };
 constexpr TKindName kKindNames[] = {
-    {TOperationKind::Read, "read"},       {TOperationKind::Write, "write"},
-    {TOperationKind::Apply, "apply"},     {TOperationKind::Restore, "restore"},
-    {TOperationKind::Reset, "reset"},     {TOperationKind::FactoryReset, "factory-reset"},
+    {TOperationKind::Read, "read"},     {TOperationKind::Write, "write"},
+    {TOperationKind::Apply, "apply"},   {TOperationKind::Restore, "restore"},
+    {TOperationKind::Reset, "reset"},   {TOperationKind::FactoryReset, "factory-reset"},
     {TOperationKind::Manual, "manual"},
 };
 
@@ -27,8 +27,9 @@ std::unique_ptr<IRegister> OpenUpTo(const std::string& where, const TEnvironment
   if (path.empty()) {
     path = DefaultPath(environment);
     if (path.empty()) {
-      error = "register: no data folder for the register (neither XDG_DATA_HOME nor HOME is"
-              " an absolute path)";
+      error =
+          "register: no data folder for the register (neither XDG_DATA_HOME nor HOME is"
+          " an absolute path)";
       return nullptr;
     }
   }

@@ -1,10 +1,10 @@
 // The register's schema as an ordered list of migrations, the same for both engines.
 #pragma once
 
-#include "register/register.h"
-
 #include <string>
 #include <vector>
+
+#include "register/register.h"
 
 namespace handset_register {
 

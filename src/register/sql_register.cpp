@@ -1,14 +1,14 @@
 #include "register/sql_register.h"
 
-#include "register/schema.h"
-#include "text/utf8.h"
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <ctime>
 #include <map>
 
-#include <unistd.h>
+#include "register/schema.h"
+#include "text/utf8.h"
 
 namespace handset_register::detail {
 namespace {
@@ -55,6 +55,18 @@ void CheckText(std::string_view what, std::string_view text) {
     throw TRefused("the operation's " + std::string(what) +
                    " is not UTF-8 text (or holds a NUL byte); nothing was recorded");
   }
+}
+
+// "2026-12-18T06:14:38Z" and nothing else: times of one shape sort as text in the
+// order they happened (a fraction of a second would sort before its whole second).
+bool IsUtcTime(std::string_view time) {
+  const std::string_view shape = "dddd-dd-ddTdd:dd:ddZ";
+  if (time.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    const bool digit = time[i] >= '0' && time[i] <= '9';
+    if (shape[i] == 'd' ? !digit : time[i] != shape[i]) return false;
+  }
+  return true;
 }
 
 std::string NowUtc() {
@@ -181,11 +193,20 @@ bool TSqlRegister::Record(TOperation& operation, std::string& error) {
     if (op.uid.empty()) op.uid = MadeUpUid();
     if (op.timeUtc.empty()) op.timeUtc = NowUtc();
     if (op.serial.empty()) throw TRefused("an operation without a serial number is not recorded");
-    const std::pair<const char*, const std::string*> texts[] = {
-        {"uid", &op.uid},         {"time", &op.timeUtc},          {"serial number", &op.serial},
-        {"manufacturer", &op.manufacturer}, {"workstation", &op.workstation},
-        {"user", &op.user},       {"port", &op.port},             {"template name", &op.templateName},
-        {"template hash", &op.templateHash}, {"result", &op.result}};
+    if (!IsUtcTime(op.timeUtc)) {
+      throw TRefused("the operation's time \"" + op.timeUtc +
+                     "\" is not a UTC time like 2026-12-18T06:14:38Z; nothing was recorded");
+    }
+    const std::pair<const char*, const std::string*> texts[] = {{"uid", &op.uid},
+                                                                {"time", &op.timeUtc},
+                                                                {"serial number", &op.serial},
+                                                                {"manufacturer", &op.manufacturer},
+                                                                {"workstation", &op.workstation},
+                                                                {"user", &op.user},
+                                                                {"port", &op.port},
+                                                                {"template name", &op.templateName},
+                                                                {"template hash", &op.templateHash},
+                                                                {"result", &op.result}};
     for (const auto& [what, text] : texts) CheckText(what, *text);
     for (const TDifference& d : op.differences) {
       CheckText("setting name", d.setting);
@@ -208,8 +229,8 @@ bool TSqlRegister::Record(TOperation& operation, std::string& error) {
     }
     TParam beforeHash = nullptr;
     TParam afterHash = nullptr;
-    for (auto [document, hash] : {std::pair{&op.beforeDocument, &beforeHash},
-                                  std::pair{&op.afterDocument, &afterHash}}) {
+    for (auto [document, hash] :
+         {std::pair{&op.beforeDocument, &beforeHash}, std::pair{&op.afterDocument, &afterHash}}) {
       if (document->empty()) continue;
       const std::string key = Sha256Hex(*document);
       c.Run("INSERT INTO documents (hash, bytes) VALUES ($1, $2) ON CONFLICT (hash) DO NOTHING",
@@ -283,11 +304,10 @@ bool TSqlRegister::Handsets(int limit, std::vector<THandset>& out, std::string& 
   return Guarded(error, [&](ISqlConnection& c) {
     TTransaction transaction(c, false);
     std::vector<THandset> found;
-    for (const TRow& row :
-         c.Run("SELECT h.serial, h.manufacturer, h.first_seen, h.last_seen,"
-               " (SELECT COUNT(*) FROM operations o WHERE o.serial = h.serial)"
-               " FROM handsets h ORDER BY h.last_seen DESC, h.serial LIMIT $1",
-               {LimitOf(limit)})) {
+    for (const TRow& row : c.Run("SELECT h.serial, h.manufacturer, h.first_seen, h.last_seen,"
+                                 " (SELECT COUNT(*) FROM operations o WHERE o.serial = h.serial)"
+                                 " FROM handsets h ORDER BY h.last_seen DESC, h.serial LIMIT $1",
+                                 {LimitOf(limit)})) {
       found.push_back({Text(row.at(0)), Text(row[1]), Text(row[2]), Text(row[3]), Number(row[4])});
     }
     transaction.Commit();
@@ -295,13 +315,12 @@ bool TSqlRegister::Handsets(int limit, std::vector<THandset>& out, std::string& 
   });
 }
 
-bool TSqlRegister::Operation(std::int64_t id, std::optional<TOperation>& out,
-                             std::string& error) {
+bool TSqlRegister::Operation(std::int64_t id, std::optional<TOperation>& out, std::string& error) {
   return Guarded(error, [&](ISqlConnection& c) {
     TTransaction transaction(c, false);
     std::vector<TOperation> found;
-    for (const TRow& row : c.Run("SELECT " + kOperationColumns + kDocumentColumns +
-                                     kOperationFrom + kDocumentJoins + " WHERE o.id = $1",
+    for (const TRow& row : c.Run("SELECT " + kOperationColumns + kDocumentColumns + kOperationFrom +
+                                     kDocumentJoins + " WHERE o.id = $1",
                                  {id})) {
       found.push_back(OperationFromRow(row, true));
     }
@@ -322,16 +341,15 @@ bool TSqlRegister::Export(const TExportFilter& filter, std::vector<TOperation>& 
         " WHERE (CAST($1 AS TEXT) = '' OR o.time_utc >= CAST($1 AS TEXT))"
         " AND (CAST($2 AS TEXT) = '' OR o.serial = CAST($2 AS TEXT))";
     std::vector<TOperation> found;
-    for (const TRow& row : c.Run("SELECT " + kOperationColumns + kDocumentColumns +
-                                     kOperationFrom + kDocumentJoins + where +
-                                     " ORDER BY o.time_utc, o.id",
+    for (const TRow& row : c.Run("SELECT " + kOperationColumns + kDocumentColumns + kOperationFrom +
+                                     kDocumentJoins + where + " ORDER BY o.time_utc, o.id",
                                  {filter.sinceUtc, filter.serial})) {
       found.push_back(OperationFromRow(row, true));
     }
     AddDifferences(found, c.Run("SELECT d.operation_id, d.setting, d.before_value,"
                                 " d.after_value FROM differences d JOIN operations o"
-                                " ON o.id = d.operation_id" + where +
-                                " ORDER BY d.operation_id, d.position",
+                                " ON o.id = d.operation_id" +
+                                    where + " ORDER BY d.operation_id, d.position",
                                 {filter.sinceUtc, filter.serial}));
     transaction.Commit();
     out = std::move(found);

@@ -2,8 +2,6 @@
 // conversion, over a small connection interface each engine implements.
 #pragma once
 
-#include "register/register.h"
-
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -11,6 +9,8 @@
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "register/register.h"
 
 namespace handset_register::detail {
 

@@ -1,20 +1,19 @@
 // The register in one SQLite file: owner-only, WAL mode, a busy time-out so that
 // several cradles and a window record at once; checked read-only before anything is
 // written, so a damaged file or one of a newer schema stays as it is.
-#include "register/engines.h"
-#include "register/schema.h"
-#include "register/sql_register.h"
-
 #include <SQLiteCpp/SQLiteCpp.h>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "register/engines.h"
+#include "register/schema.h"
+#include "register/sql_register.h"
 
 namespace handset_register::detail {
 namespace {
@@ -78,7 +77,8 @@ class TSqliteConnection : public ISqlConnection {
     for (const auto& [token, word] :
          {std::pair<std::string, std::string>{"{ID}", "INTEGER PRIMARY KEY AUTOINCREMENT"},
           {"{BLOB}", "BLOB"}}) {
-      for (std::size_t at; (at = out.find(token)) != std::string::npos;) out.replace(at, token.size(), word);
+      for (std::size_t at; (at = out.find(token)) != std::string::npos;)
+        out.replace(at, token.size(), word);
     }
     return out;
   }
@@ -170,7 +170,8 @@ bool CheckFile(const std::string& path, std::string& error) {
       return false;
     }
     const std::vector<TRow> tables = connection.Run(
-        "SELECT COUNT(*), SUM(name = 'schema_version') FROM sqlite_master WHERE type = 'table'", {});
+        "SELECT COUNT(*), SUM(name = 'schema_version') FROM sqlite_master WHERE type = 'table'",
+        {});
     const bool anyTable = !tables.empty() && tables[0].at(0).value_or("0") != "0";
     const bool versioned = !tables.empty() && tables[0].at(1).value_or("0") != "0";
     if (anyTable && !versioned) {

@@ -3,11 +3,11 @@
 // started by ctest as a fixture). Then what only one engine has: the file's safety
 // rules, a server that goes away.
 #include "register/register.h"
-#include "register/schema.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
-#include <pqxx/pqxx>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -15,13 +15,21 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <pqxx/pqxx>
 #include <random>
 #include <set>
 #include <sstream>
 #include <thread>
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include "register/schema.h"
+
+// libpqxx 6.4 does not free the error result of the statement during which libpq finds
+// the server gone (about 2 KB allocated in libpq, once per lost connection); without
+// this the server-gone test would end in LeakSanitizer's report of that library leak.
+// Only what libpq allocated is left out (the stacks through the uninstrumented library
+// stop there): the program calls libpq only through libpqxx, and a pqxx object the
+// register failed to free would still be reported at its own allocation.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libpq.so\n"; }
 
 namespace fs = std::filesystem;
 using namespace handset_register;
@@ -245,7 +253,7 @@ TEST_P(RegisterTest, ListsHandsetsLastSeenFirstWithFirstSeenAndCounts) {
   const Row rows[] = {
       {"h1", "1111111A", "2026-11-02T10:00:00Z", "Ascom"},
       {"h2", "2222222B", "2026-11-05T10:00:00Z", "Ascom"},
-      {"h3", "1111111A", "2026-11-09T10:00:00Z", ""},  // no manufacturer: keeps the known one
+      {"h3", "1111111A", "2026-11-09T10:00:00Z", ""},       // no manufacturer: keeps the known one
       {"h4", "1111111A", "2026-11-01T10:00:00Z", "Other"},  // recorded late, happened first
   };
   for (const Row& row : rows) {
@@ -275,10 +283,31 @@ TEST_P(RegisterTest, RandomOperationsComeBackExactly) {
   auto reg = OpenOk();
   ASSERT_TRUE(reg);
   std::mt19937 random(20261218);
-  const std::vector<std::string> pieces = {
-      "'",  "''", "\"", "\\", "\\x00", "$1", "?", "%s", "--", "/*", ";", "DROP TABLE handsets",
-      "ä",  "ß",  "€",  "日本", "😀", "\t", "\r\n", " ", "0", "-1", "9223372036854775807",
-      "{BLOB}", "NULL"};
+  const std::vector<std::string> pieces = {"'",
+                                           "''",
+                                           "\"",
+                                           "\\",
+                                           "\\x00",
+                                           "$1",
+                                           "?",
+                                           "%s",
+                                           "--",
+                                           "/*",
+                                           ";",
+                                           "DROP TABLE handsets",
+                                           "ä",
+                                           "ß",
+                                           "€",
+                                           "日本",
+                                           "😀",
+                                           "\t",
+                                           "\r\n",
+                                           " ",
+                                           "0",
+                                           "-1",
+                                           "9223372036854775807",
+                                           "{BLOB}",
+                                           "NULL"};
   auto text = [&](int most) {
     std::string out;
     const int count = std::uniform_int_distribution<int>(0, most)(random);
@@ -293,9 +322,9 @@ TEST_P(RegisterTest, RandomOperationsComeBackExactly) {
     for (char& c : out) c = static_cast<char>(std::uniform_int_distribution<int>(0, 255)(random));
     return out;
   };
-  const TOperationKind kinds[] = {TOperationKind::Read,    TOperationKind::Write,
-                                  TOperationKind::Apply,   TOperationKind::Restore,
-                                  TOperationKind::Reset,   TOperationKind::FactoryReset,
+  const TOperationKind kinds[] = {TOperationKind::Read,  TOperationKind::Write,
+                                  TOperationKind::Apply, TOperationKind::Restore,
+                                  TOperationKind::Reset, TOperationKind::FactoryReset,
                                   TOperationKind::Manual};
   std::map<std::int64_t, std::string> recorded;
   std::string error;
@@ -358,8 +387,10 @@ TEST_P(RegisterTest, ExportTakesTheOperationsSinceADateOfAHandset) {
   ASSERT_TRUE(reg);
   std::string error;
   const std::vector<std::pair<std::string, std::string>> records = {
-      {"1111111A", "2026-10-01T00:00:00Z"}, {"2222222B", "2026-10-15T12:00:00Z"},
-      {"1111111A", "2026-11-01T00:00:00Z"}, {"2222222B", "2026-11-30T23:59:59Z"}};
+      {"1111111A", "2026-10-01T00:00:00Z"},
+      {"2222222B", "2026-10-15T12:00:00Z"},
+      {"1111111A", "2026-11-01T00:00:00Z"},
+      {"2222222B", "2026-11-30T23:59:59Z"}};
   for (std::size_t i = 0; i < records.size(); ++i) {
     TOperation op = MakeOperation("e" + std::to_string(i), records[i].first, records[i].second);
     ASSERT_TRUE(reg->Record(op, error)) << error;
@@ -387,7 +418,8 @@ TEST_P(RegisterTest, ExportTakesTheOperationsSinceADateOfAHandset) {
       EXPECT_FALSE(op.afterDocument.empty()) << "an export carries the documents";
       EXPECT_EQ(op.differences.size(), 2u);
     }
-    EXPECT_EQ(uids, c.uids) << "since '" << c.filter.sinceUtc << "' serial '" << c.filter.serial << "'";
+    EXPECT_EQ(uids, c.uids) << "since '" << c.filter.sinceUtc << "' serial '" << c.filter.serial
+                            << "'";
   }
 }
 
@@ -414,7 +446,7 @@ TEST_P(RegisterTest, ARecordSentTwiceIsKeptOnce) {
   EXPECT_EQ(Raw("SELECT COUNT(*) FROM differences"), "2");
 }
 
-TEST_P(RegisterTest, TextThatIsNoUtf8IsRefusedAndNothingRecorded) {
+TEST_P(RegisterTest, TextThatIsNoUtf8OrATimeThatIsNoUtcIsRefusedAndNothingRecorded) {
   auto reg = OpenOk();
   ASSERT_TRUE(reg);
   std::string error;
@@ -424,6 +456,11 @@ TEST_P(RegisterTest, TextThatIsNoUtf8IsRefusedAndNothingRecorded) {
       {"serial", [](TOperation& op) { op.serial = "12\xc3"; }},
       {"empty serial", [](TOperation& op) { op.serial.clear(); }},
       {"template", [](TOperation& op) { op.templateName = "\xed\xa0\x80.xml"; }},
+      {"local time", [](TOperation& op) { op.timeUtc = "18.12.2026 06:14"; }},
+      {"time without Z", [](TOperation& op) { op.timeUtc = "2026-12-18T06:14:38"; }},
+      {"time with an offset", [](TOperation& op) { op.timeUtc = "2026-12-18T06:14:38+01:00"; }},
+      {"time with a fraction", [](TOperation& op) { op.timeUtc = "2026-12-18T06:14:38.250Z"; }},
+      {"time with a letter", [](TOperation& op) { op.timeUtc = "2026-12-18T06:1x:38Z"; }},
   };
   for (const auto& [name, spoil] : cases) {
     TOperation op = MakeOperation("bad-" + name, "1234567A", "2026-12-01T08:00:00Z");
@@ -436,6 +473,36 @@ TEST_P(RegisterTest, TextThatIsNoUtf8IsRefusedAndNothingRecorded) {
   EXPECT_EQ(Raw("SELECT COUNT(*) FROM documents"), "0");
   TOperation good = MakeOperation("good", "1234567A", "2026-12-01T08:00:00Z");
   EXPECT_TRUE(reg->Record(good, error)) << "the register stays usable: " << error;
+}
+
+// The engine refuses the record's last row (a trigger on the differences): the handset,
+// the documents and the operation written before it are gone too.
+TEST_P(RegisterTest, ARecordThatFailsHalfwayLeavesNothing) {
+  auto reg = OpenOk();
+  ASSERT_TRUE(reg);
+  if (Postgres()) {
+    Raw("CREATE FUNCTION refuse_boom() RETURNS trigger AS $$ BEGIN IF NEW.setting = 'boom'"
+        " THEN RAISE EXCEPTION 'boom refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+    Raw("CREATE TRIGGER refuse_boom BEFORE INSERT ON differences FOR EACH ROW"
+        " EXECUTE FUNCTION refuse_boom()");
+  } else {
+    Raw("CREATE TRIGGER refuse_boom BEFORE INSERT ON differences WHEN NEW.setting = 'boom'"
+        " BEGIN SELECT RAISE(ABORT, 'boom refused'); END");
+  }
+  std::string error;
+  TOperation op = MakeOperation("half", "1234567A", "2026-12-01T08:00:00Z");
+  op.differences.push_back({"boom", "1", "2"});
+  EXPECT_FALSE(reg->Record(op, error));
+  EXPECT_NE(error.find("boom refused"), std::string::npos) << error;
+  for (const char* table : {"handsets", "documents", "operations", "differences"}) {
+    EXPECT_EQ(Raw(std::string("SELECT COUNT(*) FROM ") + table), "0") << table;
+  }
+  op.differences.pop_back();
+  ASSERT_TRUE(reg->Record(op, error)) << error;
+  std::vector<TOperation> history;
+  ASSERT_TRUE(reg->History("1234567A", 10, history, error)) << error;
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].differences.size(), 2u);
 }
 
 // Four cradles of one apply, each with a register of its own, record at once: every
@@ -480,7 +547,8 @@ TEST_P(RegisterTest, FourCradlesRecordAtOnce) {
   for (const std::string& e : errors) EXPECT_EQ(e, "");
   ASSERT_EQ(failures.load(), 0);
   EXPECT_EQ(Raw("SELECT COUNT(*) FROM operations"), std::to_string(kCradles * kEach + 1));
-  EXPECT_EQ(Raw("SELECT COUNT(DISTINCT uid) FROM operations"), std::to_string(kCradles * kEach + 1));
+  EXPECT_EQ(Raw("SELECT COUNT(DISTINCT uid) FROM operations"),
+            std::to_string(kCradles * kEach + 1));
   EXPECT_EQ(Raw("SELECT COUNT(*) FROM handsets"), "5");
   EXPECT_EQ(Raw("SELECT COUNT(*) FROM differences"), std::to_string(2 * (kCradles * kEach + 1)));
   auto reg = OpenOk();
@@ -697,7 +765,8 @@ TEST(RegisterFile, DefaultPathFollowsTheDataFolderRule) {
     EXPECT_EQ(DefaultPath(lookup), c.expected) << (c.data ? c.data : "(unset)");
   }
   std::string error;
-  EXPECT_FALSE(Open("", [](const char*) -> const char* { return nullptr; }, error));
+  EXPECT_FALSE(Open(
+      "", [](const char*) -> const char* { return nullptr; }, error));
   EXPECT_NE(error.find("XDG_DATA_HOME"), std::string::npos) << error;
 }
 
@@ -721,8 +790,10 @@ TEST(RegisterText, PasswordsAreLeftOutOfTheLocation) {
       {"postgresql://tech:s3cret@db.example/kavo", "postgresql://tech@db.example/kavo"},
       {"postgres://tech:p%40ss@db:5433/kavo?sslmode=require",
        "postgres://tech@db:5433/kavo?sslmode=require"},
-      {"postgresql://db/kavo?password=s3cret&sslmode=require", "postgresql://db/kavo?sslmode=require"},
-      {"postgresql://db/kavo?sslmode=require&password=s3cret", "postgresql://db/kavo?sslmode=require"},
+      {"postgresql://db/kavo?password=s3cret&sslmode=require",
+       "postgresql://db/kavo?sslmode=require"},
+      {"postgresql://db/kavo?sslmode=require&password=s3cret",
+       "postgresql://db/kavo?sslmode=require"},
       {"postgresql://db/kavo?password=s3cret", "postgresql://db/kavo"},
       {"postgresql://tech@/kavo?host=/run/pg", "postgresql://tech@/kavo?host=/run/pg"},
       {"postgresql://a:b@c@host/db", "postgresql://a@host/db"},
@@ -828,7 +899,8 @@ TEST(RegisterPostgres, NoPasswordIsShownWhereTheServerIsNamed) {
   ASSERT_FALSE(server.empty()) << "no PostgreSQL server for the tests";
   // The test server trusts its socket, so a password in the string is not needed
   // to connect; it must not show anywhere.
-  const std::string withPassword = "postgresql://kavo:Geheim123@" + server.substr(server.find('@') + 1);
+  const std::string withPassword =
+      "postgresql://kavo:Geheim123@" + server.substr(server.find('@') + 1);
   std::string error;
   auto reg = Open(withPassword, error);
   ASSERT_TRUE(reg) << error;

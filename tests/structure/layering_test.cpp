@@ -1,8 +1,8 @@
 // The includes of src/ run only down the layers of docs/architecture.md: each folder
 // includes its own headers and those of the layers below it that it uses; only gui-qt/
 // includes Qt, only xml/ includes pugixml, only register/ includes a database library;
-// values/, varproc/ and text/ include
-// nothing of ours but themselves; sim/ includes nothing of the tool.
+// values/, varproc/ and text/ include nothing of ours but themselves; sim/ includes
+// nothing of the tool.
 #include <gtest/gtest.h>
 
 #include <filesystem>
