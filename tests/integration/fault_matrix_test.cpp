@@ -793,7 +793,11 @@ void RunRegisterCell(TRegisterCell& cell, const fs::path& folder) {
     }
     cell.exitCode = run.Wait();
     cell.message = RegisterLines(run.Err(), where.substr(0, where.find('?')));
-    // The cell's folder changes from run to run.
+    // The cell's folder and the server's folder change from run to run.
+    for (std::size_t at = cell.message.find("/tmp/kavo-pg."); at != std::string::npos;
+         at = cell.message.find("/tmp/kavo-pg.", at + 1)) {
+      cell.message.replace(at + 13, 6, "XXXXXX");
+    }
     for (std::size_t at = cell.message.find(folder.string()); at != std::string::npos;
          at = cell.message.find(folder.string(), at)) {
       cell.message.replace(at, folder.string().size(), "CELL");
@@ -867,7 +871,8 @@ std::string RegisterTable(const std::vector<TRegisterCell>& cells) {
      << "- **register full**: the register's files may grow no further: kavo-cli runs with\n"
      << "  a file-size limit (RLIMIT_FSIZE) at the size they have, with an operation in the\n"
      << "  write-ahead log that another program holds open; the kernel refuses every write\n"
-     << "  beyond it as a full disk does, and SQLite reports the disk full\n"
+     << "  beyond it (EFBIG, where a full disk gives ENOSPC); SQLite reports a disk I/O\n"
+     << "  error for it\n"
      << "- **register server gone**: a PostgreSQL server (tests/register/pg-server.sh) that\n"
      << "  stops at once (`pg_ctl -m immediate`) after the first of two handsets and stays\n"
      << "  away to the end of the run\n"
