@@ -594,17 +594,18 @@ void TWriteReview::Summarise() {
     if (std::find(differing.begin(), differing.end(), name) == differing.end()) differing.push_back(name);
   }
   written_.clear();
-  RecordWrite(differing.empty());
   if (differing.empty()) {
     const std::string count = std::to_string(changedCount_);
     trace_.AppendTrace("write all: read back, " + count + " setting(s) written and checked\n");
     shell_.ShowStatus(Replaced(language_.Text(text_key::labelWrittenChecked), "%1", count), clLime);
-    return;
+  } else {
+    std::string names;
+    for (const std::string& name : differing) names += (names.empty() ? "" : ", ") + name;
+    trace_.AppendTrace("write all: read back, the handset holds other values:\n" + details);
+    shell_.ShowStatus(Replaced(language_.Text(text_key::labelWriteDiffers), "%1", names), clRed);
   }
-  std::string names;
-  for (const std::string& name : differing) names += (names.empty() ? "" : ", ") + name;
-  trace_.AppendTrace("write all: read back, the handset holds other values:\n" + details);
-  shell_.ShowStatus(Replaced(language_.Text(text_key::labelWriteDiffers), "%1", names), clRed);
+  // Recorded after the summary: a register that cannot take it says so last.
+  RecordWrite(differing.empty());
 }
 
 void TWriteReview::BackupOrdnerClick(TComponent*) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/own_data_home.h"
 #include "cli/exit_codes.h"
 #include "cli/register_use.h"
 
