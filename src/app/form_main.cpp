@@ -47,9 +47,6 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
     writeReview_.AfterTick();
   };
   writeReview_.Configure(start.reviewWrites, start.settingsFile, start.backupFolder);
-  // The window records what it does to each handset; the headless session's commands
-  // record for themselves.
-  history_.Configure(start.recordOperations, start.settingsFile);
   if (start.reviewWrites) {
     writeReview_.OnRecord = [this](handset_register::TOperation operation) {
       history_.Record(std::move(operation));
@@ -94,6 +91,10 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
   layouts_.LayoutReset();
   trace_.ApplyLogging();
   shell_.StartView();
+  // The window records what it does to each handset (the headless session's commands
+  // record for themselves); a register that cannot be opened is told in the language
+  // chosen, after the start view.
+  history_.Configure(start.recordOperations, start.settingsFile);
 }
 
 TFormMain::~TFormMain() {

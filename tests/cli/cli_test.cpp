@@ -1451,6 +1451,9 @@ TEST_F(Cli, ApplyOnFourCradlesRecordsEachHandsetOnceAndTheRegisterShowsAndImport
   EXPECT_TRUE(Has(history.out, serial + ": 1 operation(s), newest first\n  #")) << history.out;
   EXPECT_TRUE(Has(history.out, " apply ok " + kTemplate + " (")) << history.out;
   EXPECT_TRUE(Has(history.out, "rangeal: '0' -> '77'")) << history.out;
+  // The PIN the template wrote (4711) shows masked, never in the clear.
+  EXPECT_TRUE(Has(history.out, "pin: '****' -> '****'")) << history.out;
+  EXPECT_FALSE(Has(history.out, "4711")) << history.out;
   const TInProcess handsetsSeen = RunHere({"history", "--json"});
   EXPECT_TRUE(TJsonCheck::WellFormed(handsetsSeen.out)) << handsetsSeen.out;
   for (const std::string& s : serials) EXPECT_TRUE(Has(handsetsSeen.out, "\"serial\":\"" + s + "\"")) << s;

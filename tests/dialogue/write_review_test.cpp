@@ -231,6 +231,40 @@ TEST_F(WriteReviewTest, WithoutABackupNothingIsWritten) {
   EXPECT_TRUE(form_->EditAlarmNr->Marked());
 }
 
+// The handset register the settings file names cannot be opened (a file stands where
+// its folder should be): the window says so at the start, in the status line and the
+// trace. Without "require_register" it programs all the same; with it, write all is
+// refused and nothing is sent.
+TEST_F(WriteReviewTest, ARegisterThatCannotBeOpenedIsToldAndStopsWriteAllOnlyWhenRequired) {
+  dir_.Write("not-a-folder", "x");
+  for (const bool require : {false, true}) {
+    WriteUserSetting(settingsFile_, "register", (dir_.Path() / "not-a-folder" / "r.sqlite3").string());
+    WriteUserSetting(settingsFile_, "require_register", require ? "on" : "off");
+    recordOperations_ = true;
+    Build({"ADVANCED", "EN"});
+    UseHandset("vyx");
+    const std::string& failed = Text(text_key::labelRegisterFailed);
+    EXPECT_EQ(Status().rfind(failed.substr(0, failed.find("%1")), 0), 0u) << Status();
+    EXPECT_NE(TraceText().find("handset register " + (dir_.Path() / "not-a-folder").string()), std::string::npos)
+        << TraceText();
+    Connect();
+    form_->EditAlarmNr->SetText(require ? "0800124" : "0800123");
+    Tick();
+    form_->ButtonAll_W->Click();
+    if (require) {
+      Tick(3);
+      EXPECT_EQ(Sent(), "") << "nothing written";
+      EXPECT_EQ(form_->EditStatusBar->Color(), clRed);
+      EXPECT_TRUE(form_->ButtonAlarmNr_W->Enabled()) << "the edit is still to be written";
+      EXPECT_NE(TraceText().find("write all: refused, the register is required"), std::string::npos);
+    } else {
+      ASSERT_GT(Settle(), 0);
+      EXPECT_EQ(form_->EditAlarmNr->Text(), "0800123") << "written and read back";
+      EXPECT_FALSE(form_->ButtonAlarmNr_W->Enabled());
+    }
+  }
+}
+
 TEST_F(WriteReviewTest, ASettingTheHandsetIgnoresIsNamedRedAndTheTraceHoldsTheDetails) {
   Connect();
   model_->Faults().ignored_register = 0x2B;  // the range register
