@@ -52,6 +52,19 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
       history_.Record(std::move(operation));
     };
     writeReview_.WriteAllowed = [this] { return history_.WriteAllowed(); };
+    // A factory reset: the handset as it was before it; what it holds after it, the
+    // next read shows (and records).
+    actions_.OnFactoryReset = [this](command_set::TCommandId reset) {
+      handset_register::TOperation operation;
+      operation.kind = handset_register::TOperationKind::FactoryReset;
+      operation.result = "ok";
+      // The command sent, as the manual command would be typed ("c 126 d 2 0").
+      std::string command = command_set::CommandBytes(std::string(command_set::FixedCommandText(reset)));
+      while (!command.empty() && (command.back() == '\r' || command.back() == '\n')) command.pop_back();
+      operation.templateName = command;
+      operation.beforeDocument = writeReview_.HeldDocumentBytes();
+      history_.Record(std::move(operation));
+    };
   }
 
   // The text table starts with every text empty (the catalogue builds it that way).

@@ -1,5 +1,5 @@
-// The window and the handset register: each connection's read-all and each write all
-// with its read-back are recorded as they end; the File menu's "Verlauf" shows the
+// The window and the handset register: each connection's read-all, each write all
+// with its read-back and each factory reset are recorded as they end; the File menu's "Verlauf" shows the
 // history of the handset in the cradle and loads a recorded configuration into the
 // editors as unwritten changes, for write all (its list, its backup, its read-back)
 // to write. Where the register is and whether the window may write without it are

@@ -91,6 +91,10 @@ public:
   /// cannot be used).
   std::function<bool()> WriteAllowed;
 
+  /// The configuration document with every setting as the handset holds it, as bytes
+  /// ("" before a read-all run has shown what it holds).
+  std::string HeldDocumentBytes() { return heldKnown_ ? XmlFormatDocument(HeldDocument()) : ""; }
+
   /// The number of unwritten changes kept from a handset that left (0: none).
   std::size_t KeptCount() const { return kept_.size(); }
 
