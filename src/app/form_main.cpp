@@ -27,7 +27,8 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
       protocolEditors_(EditorContext()),
       configFiles_(*this, *this, state_, shell_, trace_),
       writeReview_(*this, *this, state_, run_, language_, shell_, trace_, actions_, configFiles_,
-                   dialogs_) {
+                   dialogs_),
+      history_(*this, state_, language_, shell_, trace_, configFiles_, dialogs_) {
   language_.OnDebugOutput = start.debugOutput;
   shell_.SetTexts(&language_.Texts());
   link_.OnDebugOutput = start.debugOutput;
@@ -54,6 +55,25 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
     if (paced) writeReview_.AfterTick();
   };
   writeReview_.Configure(start.reviewWrites, start.settingsFile, start.backupFolder);
+  if (start.reviewWrites) {
+    writeReview_.OnRecord = [this](handset_register::TOperation operation) {
+      history_.Record(std::move(operation));
+    };
+    writeReview_.WriteAllowed = [this] { return history_.WriteAllowed(); };
+    // A factory reset: the handset as it was before it; what it holds after it, the
+    // next read shows (and records).
+    actions_.OnFactoryReset = [this](command_set::TCommandId reset) {
+      handset_register::TOperation operation;
+      operation.kind = handset_register::TOperationKind::FactoryReset;
+      operation.result = "ok";
+      // The command sent, as the manual command would be typed ("c 126 d 2 0").
+      std::string command = command_set::CommandBytes(std::string(command_set::FixedCommandText(reset)));
+      while (!command.empty() && (command.back() == '\r' || command.back() == '\n')) command.pop_back();
+      operation.templateName = command;
+      operation.beforeDocument = writeReview_.HeldDocumentBytes();
+      history_.Record(std::move(operation));
+    };
+  }
 
   // The text table starts with every text empty (the catalogue builds it that way).
   TimerTick->SetInterval(100);
@@ -98,6 +118,10 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
   layouts_.LayoutReset();
   trace_.ApplyLogging();
   shell_.StartView();
+  // The window records what it does to each handset (the headless session's commands
+  // record for themselves); a register that cannot be opened is told in the language
+  // chosen, after the start view.
+  history_.Configure(start.recordOperations, start.settingsFile);
 }
 
 TFormMain::~TFormMain() {
@@ -145,6 +169,7 @@ void TFormMain::WireFeatures() {
   wire(protocolEditors_, kProtocolEditorEvents);
   wire(configFiles_, kConfigFileEvents);
   wire(writeReview_, kWriteReviewEvents);
+  wire(history_, kHandsetHistoryEvents);
   // A row that names no component of the description is a mistake in the program, not
   // in anything the technician did: stop at once rather than run with a dead control.
   if (!unwired.empty()) {

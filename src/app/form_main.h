@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/handset_history.h"
 #include "app/simulated_handset.h"
 #include "app/write_review.h"
 #include "config/config_files.h"
@@ -76,6 +77,10 @@ public:
     bool reviewWrites = false;
     /// The folder of those backups ("" = none is kept); see backup_file::UserFolder.
     std::string backupFolder;
+    /// The window records each operation on a handset in the handset register the
+    /// settings file names (THandsetHistory); off, nothing is recorded and the File
+    /// menu has no "Verlauf" unless a register is given to History().Use.
+    bool recordOperations = false;
   };
 
   /// Builds the window from the form description, wires the features' event tables and
@@ -113,6 +118,7 @@ public:
   TProtocolEditors& ProtocolEditors() { return protocolEditors_; }
   TConfigFiles& ConfigFiles() { return configFiles_; }
   TWriteReview& WriteReview() { return writeReview_; }
+  THandsetHistory& History() { return history_; }
 
 private:
   TEditorContext EditorContext();
@@ -140,6 +146,7 @@ private:
   TProtocolEditors protocolEditors_;
   TConfigFiles configFiles_;
   TWriteReview writeReview_;
+  THandsetHistory history_;
   TSimulatedHandset simulator_;
   std::function<void(const std::string&)> debugOutput_;
 };

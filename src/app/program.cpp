@@ -83,6 +83,7 @@ int ProgramMain(const std::vector<std::string>& arguments, IDialogs& dialogs,
     start.settingsFile = UserSettingsPath(environment);
     start.desktopLanguage = LanguageCodeFromEnvironment(environment);
     start.reviewWrites = true;
+    start.recordOperations = true;
     start.backupFolder = backup_file::UserFolder(environment);
     start.simulatorProgram =
         FindSimulatorProgram(ExecutablePath("").string());

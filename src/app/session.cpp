@@ -424,22 +424,37 @@ bool TProgrammingSession::Unsupported(const std::string& name) const {
   return form_->Run().Unsupported.count(optional_registers::RegisterOf(*form_, control)) > 0;
 }
 
-std::vector<std::string> TProgrammingSession::ChangesSince(
+std::vector<TProgrammingSession::TChange> TProgrammingSession::ChangeListSince(
     const std::map<std::string, std::string>& before, const std::vector<std::string>& elements) {
   const std::map<std::string, std::string> now = ElementValues(elements);
-  std::vector<std::string> changes;
+  std::vector<TChange> changes;
   for (const std::string& name : elements) {
     const auto held = before.find(name);
     const std::string was = held == before.end() ? "(none)" : held->second;
     if (Trimmed(was) == Trimmed(now.at(name))) continue;
     if (Unsupported(name)) {
-      changes.push_back(name + ": not supported by this handset");
+      changes.push_back({name, "", "", true});
     } else {
-      changes.push_back(name + ": '" + ShownElementValue(name, Trimmed(was)) + "' -> '" +
-                        ShownElementValue(name, Trimmed(now.at(name))) + "'");
+      changes.push_back({name, ShownElementValue(name, Trimmed(was)),
+                         ShownElementValue(name, Trimmed(now.at(name))), false});
     }
   }
   return changes;
+}
+
+std::vector<std::string> TProgrammingSession::ChangesSince(
+    const std::map<std::string, std::string>& before, const std::vector<std::string>& elements) {
+  std::vector<std::string> changes;
+  for (const TChange& change : ChangeListSince(before, elements)) {
+    changes.push_back(change.unsupported
+                          ? change.setting + ": not supported by this handset"
+                          : change.setting + ": '" + change.before + "' -> '" + change.after + "'");
+  }
+  return changes;
+}
+
+std::string TProgrammingSession::DocumentBytes() {
+  return XmlFormatDocument(form_->ConfigFiles().BuildDocument());
 }
 
 TSessionResult TProgrammingSession::RehearseWritePending(

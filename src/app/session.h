@@ -150,6 +150,19 @@ public:
   /// "name: not supported by this handset".
   std::vector<std::string> ChangesSince(const std::map<std::string, std::string>& before,
                                         const std::vector<std::string>& elements);
+  /// One change of ChangesSince, in parts: the element, the held and the new value as
+  /// messages show them (secrets masked); `unsupported` for a setting in a register the
+  /// handset does not support (the values then empty).
+  struct TChange {
+    std::string setting;
+    std::string before;
+    std::string after;
+    bool unsupported = false;
+  };
+  std::vector<TChange> ChangeListSince(const std::map<std::string, std::string>& before,
+                                       const std::vector<std::string>& elements);
+  /// The configuration document of the editors as Save would write it, as bytes.
+  std::string DocumentBytes();
   /// Write all, rehearsed: the write-all run goes through the dialogue exactly as
   /// WritePending's does, but no command reaches the handset. The port is set aside
   /// for the run; each command goes to `answer` instead (its line, without line end),

@@ -266,16 +266,23 @@ void TWriteReview::SetMarks() {
   }
 }
 
-std::vector<std::string> TWriteReview::PendingLines() const {
-  std::vector<std::string> lines;
-  if (!heldKnown_) return lines;
+std::vector<handset_register::TDifference> TWriteReview::PendingChanges() const {
+  std::vector<handset_register::TDifference> changes;
+  if (!heldKnown_) return changes;
   for (const TSetting& setting : Settings()) {
     if (!setting.writeButton->Enabled()) continue;
     const auto held = held_.find(setting.editor);
     const std::string now = ValueOf(setting.editor);
     if (held == held_.end() || held->second == now) continue;
-    lines.push_back(SettingName(setting) + ": " + ShownValue(setting, held->second) + " → " +
-                    ShownValue(setting, now));
+    changes.push_back({SettingName(setting), ShownValue(setting, held->second), ShownValue(setting, now)});
+  }
+  return changes;
+}
+
+std::vector<std::string> TWriteReview::PendingLines() const {
+  std::vector<std::string> lines;
+  for (const handset_register::TDifference& change : PendingChanges()) {
+    lines.push_back(change.setting + ": " + change.before + " → " + change.after);
   }
   return lines;
 }
@@ -304,7 +311,16 @@ void TWriteReview::AfterTick() {
   if (readRunSeen_) {
     readRunSeen_ = false;
     Snapshot();
-    if (phase_ == TPhase::ReadBack) Summarise();
+    if (phase_ == TPhase::ReadBack) {
+      Summarise();
+    } else if (OnRecord) {
+      // A read of the handset (the connection's, or the technician's read all).
+      handset_register::TOperation read;
+      read.kind = handset_register::TOperationKind::Read;
+      read.result = "ok";
+      read.afterDocument = XmlFormatDocument(configFiles_.BuildDocument());
+      OnRecord(std::move(read));
+    }
     if (!kept_.empty() && keptSerial_ == serial_ && phase_ == TPhase::None) writeKept = AskKeptEdits();
   }
   if (phase_ == TPhase::Writing) {
@@ -444,7 +460,11 @@ void TWriteReview::ButtonAll_WClick(TComponent* Sender) {
       return;
     }
   }
+  if (WriteAllowed && !WriteAllowed()) return;
   if (!KeepBackup()) return;
+  beforeDocument_ = XmlFormatDocument(HeldDocument());
+  changes_ = PendingChanges();
+  writeStarted_ = std::chrono::steady_clock::now();
   written_.clear();
   for (const TSetting& setting : Settings()) {
     if (setting.writeButton->Enabled()) written_[setting.editor] = ValueOf(setting.editor);
@@ -469,8 +489,28 @@ bool TWriteReview::KeepBackup() {
   const std::string path =
       backup_file::Reserve(backupFolder_, backup_file::Name(serialText, serial), failure);
   if (!path.empty()) {
-    // The document of the editors, with every setting as the handset holds it.
-    CXmlNode document = configFiles_.BuildDocument();
+    const CXmlNode document = HeldDocument();
+    const TXmlResultCode result = XmlWriteFile(document, path, TNewFileAccess::OwnerOnly);
+    if (result == XML_OK) {
+      backupKept_ = true;
+      backups_.push_back(path);
+      trace_.AppendTrace("backup of the handset's settings: " + path + "\n");
+      return true;
+    }
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+    failure = path + ": " + XmlErrorText(result);
+  }
+  // No handset is written without its backup.
+  trace_.AppendTrace("write all: no backup could be kept (" + failure + "), nothing written\n");
+  shell_.ShowStatus(Replaced(language_.Text(text_key::labelBackupFailed), "%1", failure), clRed);
+  return false;
+}
+
+CXmlNode TWriteReview::HeldDocument() {
+  // The document of the editors, with every setting as the handset holds it.
+  CXmlNode document = configFiles_.BuildDocument();
+  {
     std::uint16_t word = 1u << kAlwaysSetOptionBit;
     bool optionsHeld = false;
     for (const TSetting& setting : Settings()) {
@@ -495,21 +535,8 @@ bool TWriteReview::KeepBackup() {
       std::snprintf(hex, sizeof hex, "%04X", static_cast<unsigned>(word));
       document.Child("optionsMorvan").AddAttribute("value", hex);
     }
-    const TXmlResultCode result = XmlWriteFile(document, path, TNewFileAccess::OwnerOnly);
-    if (result == XML_OK) {
-      backupKept_ = true;
-      backups_.push_back(path);
-      trace_.AppendTrace("backup of the handset's settings: " + path + "\n");
-      return true;
-    }
-    std::error_code ignored;
-    std::filesystem::remove(path, ignored);
-    failure = path + ": " + XmlErrorText(result);
   }
-  // No handset is written without its backup.
-  trace_.AppendTrace("write all: no backup could be kept (" + failure + "), nothing written\n");
-  shell_.ShowStatus(Replaced(language_.Text(text_key::labelBackupFailed), "%1", failure), clRed);
-  return false;
+  return document;
 }
 
 void TWriteReview::FinishWriting() {
@@ -537,6 +564,21 @@ void TWriteReview::FinishWriting() {
   written_.clear();
 }
 
+void TWriteReview::RecordWrite(bool verified) {
+  if (!OnRecord) return;
+  handset_register::TOperation write;
+  write.kind = handset_register::TOperationKind::Write;
+  write.result = verified ? "ok" : "differs";
+  write.beforeDocument = std::move(beforeDocument_);
+  write.afterDocument = XmlFormatDocument(configFiles_.BuildDocument());
+  write.differences = std::move(changes_);
+  write.durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - writeStarted_)
+                         .count();
+  write.exitCode = verified ? 0 : 1;
+  OnRecord(std::move(write));
+}
+
 void TWriteReview::Summarise() {
   phase_ = TPhase::None;
   std::vector<std::string> differing;
@@ -556,12 +598,14 @@ void TWriteReview::Summarise() {
     const std::string count = std::to_string(changedCount_);
     trace_.AppendTrace("write all: read back, " + count + " setting(s) written and checked\n");
     shell_.ShowStatus(Replaced(language_.Text(text_key::labelWrittenChecked), "%1", count), clLime);
-    return;
+  } else {
+    std::string names;
+    for (const std::string& name : differing) names += (names.empty() ? "" : ", ") + name;
+    trace_.AppendTrace("write all: read back, the handset holds other values:\n" + details);
+    shell_.ShowStatus(Replaced(language_.Text(text_key::labelWriteDiffers), "%1", names), clRed);
   }
-  std::string names;
-  for (const std::string& name : differing) names += (names.empty() ? "" : ", ") + name;
-  trace_.AppendTrace("write all: read back, the handset holds other values:\n" + details);
-  shell_.ShowStatus(Replaced(language_.Text(text_key::labelWriteDiffers), "%1", names), clRed);
+  // Recorded after the summary: a register that cannot take it says so last.
+  RecordWrite(differing.empty());
 }
 
 void TWriteReview::BackupOrdnerClick(TComponent*) {

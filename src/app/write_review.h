@@ -18,6 +18,8 @@
 // take the handset's values. Another handset drops them: it shows its own values.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "dialogue/actions.h"
 #include "dialogue/run_state.h"
 #include "dialogue/trace.h"
+#include "register/register.h"
 #include "ui/dialogs.h"
 #include "ui/event_table.h"
 #include "ui/language.h"
@@ -80,6 +83,18 @@ public:
   /// The setting's name as the window shows it (the caption of its label or box).
   std::string SettingName(const TSetting& setting) const;
 
+  /// Told each operation on the handset as it ends, for the handset register: each
+  /// read-all run's end (a read, with the handset as read) and each write all's
+  /// read-back (a write, with the handset before and after and the settings changed).
+  std::function<void(handset_register::TOperation)> OnRecord;
+  /// Asked before write all writes; false refuses it (the register is required and
+  /// cannot be used).
+  std::function<bool()> WriteAllowed;
+
+  /// The configuration document with every setting as the handset holds it, as bytes
+  /// ("" before a read-all run has shown what it holds).
+  std::string HeldDocumentBytes() { return heldKnown_ ? XmlFormatDocument(HeldDocument()) : ""; }
+
   /// The number of unwritten changes kept from a handset that left (0: none).
   std::size_t KeptCount() const { return kept_.size(); }
 
@@ -93,6 +108,11 @@ private:
   void SetMarks();
   void ClearMarks();
   bool KeepBackup();
+  /// The configuration document with every setting as the handset holds it.
+  CXmlNode HeldDocument();
+  /// The settings write all will write with a value other than the handset's.
+  std::vector<handset_register::TDifference> PendingChanges() const;
+  void RecordWrite(bool verified);
   void FinishWriting();
   void Summarise();
   void KeepEdits();
@@ -127,6 +147,10 @@ private:
   /// its list showed.
   std::map<const TControl*, std::string> written_;
   std::size_t changedCount_ = 0;
+  /// Write all under review, for its record: the handset before, the changes, the start.
+  std::string beforeDocument_;
+  std::vector<handset_register::TDifference> changes_;
+  std::chrono::steady_clock::time_point writeStarted_;
   std::vector<TControl*> marked_;
   std::vector<std::string> backups_;
   /// Changes not written when the handset left: the value each editor showed, and the

@@ -14,6 +14,7 @@
 #include "app/backup_file.h"
 #include "cli/cli.h"
 #include "cli/preview.h"
+#include "cli/register_use.h"
 #include "config/config_files.h"
 #include "text/escape.h"
 #include "xml/xml_access.h"
@@ -128,13 +129,15 @@ struct TLoopOutcome {
   int lost = 0;      ///< left the cradle, stopped answering, or out of time, under way
   double seconds = 0;  ///< the time of the handsets done, together
   bool interrupted = false;  ///< a handset begun was stopped before it was done
+  bool registerStopped = false;  ///< --require-register: the register took no record
   TSessionResult last = TSessionResult::Ok;  ///< how the loop ended
 };
 
 TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& output,
-                     TReport& report) {
+                     TReport& report, TRecorder& recorder) {
   TLoopOutcome outcome;
   const std::string& templateFile = options.arguments[0];
+  const std::string templateHash = handset_register::Sha256Hex(FileBytes(templateFile));
   TProgrammingSession session(SessionSettings(options, port));
   Attach(session, output, options, port);
   const auto label = [&] { return port.empty() ? PortLabel(session) : port; };
@@ -171,6 +174,13 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
                       SessionResultName(result) + ": " + session.Message());
       }
     } else {
+      TOperationDraft draft = BeginOperation(handset_register::TOperationKind::Apply, label());
+      draft.started = start;
+      TakeHandset(draft.operation, session);
+      draft.operation.beforeDocument = session.DocumentBytes();
+      draft.operation.templateName = templateFile;
+      draft.operation.templateHash = templateHash;
+      const std::map<std::string, std::string> held = session.ElementValues(elements);
       std::string reserveError;
       row.backup = backup_file::Reserve(options.backupDir, BackupName(session), reserveError);
       std::vector<std::string> differences;
@@ -196,8 +206,12 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
                          : std::string(SessionResultName(result)) + ": " + session.Message();
         if (result == TSessionResult::Ok || result == TSessionResult::VerifyDifference) {
           notes = WriteNotes(templateFile, session);
+          draft.operation.afterDocument = session.DocumentBytes();
+          draft.operation.differences = Differences(session.ChangeListSince(held, elements));
         }
       }
+      draft.operation.result = ResultWord(result);
+      recorder.Record(std::move(draft), ExitCodeOf(result));
       row.differences = Joined(differences);
       const double seconds =
           std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -221,6 +235,11 @@ TLoopOutcome RunLoop(const TOptions& options, const std::string& port, TOutput& 
     if (result == TSessionResult::Interrupted) outcome.interrupted = true;
     if (result == TSessionResult::FileError || result == TSessionResult::Interrupted) break;
     if (!output.FileFailure().empty()) break;  // the log or the report cannot be written
+    // --require-register: no handset is programmed that the register cannot take.
+    if (options.requireRegister && recorder.Failed()) {
+      outcome.registerStopped = true;
+      break;
+    }
     if (!options.repeat) break;
     // A handset not done within the time limit ends the loop.
     if (result == TSessionResult::NoHandset && session.PastTimeLimit()) break;
@@ -319,6 +338,9 @@ int RunApply(const TOptions& options, TOutput& output) {
     output.Error(reportError);
     return kExitFileOrUsage;
   }
+  // The register too: with --require-register one that cannot be opened stops here.
+  TRecorder recorder;
+  if (!options.dryRun && !recorder.Open(options, output)) return kExitRegister;
   std::error_code error;
   if (!options.dryRun) fs::create_directories(options.backupDir, error);
   if (!options.dryRun && !fs::is_directory(options.backupDir, error)) {
@@ -332,13 +354,13 @@ int RunApply(const TOptions& options, TOutput& output) {
   output.SetPorts(ports);
   const auto started = std::chrono::steady_clock::now();
   if (ports.size() == 1) {
-    outcomes[0] = RunLoop(options, ports[0], output, report);
+    outcomes[0] = RunLoop(options, ports[0], output, report, recorder);
   } else {
     std::vector<std::thread> loops;
     for (std::size_t i = 0; i < ports.size(); ++i) {
       loops.emplace_back([&, i] {
         try {
-          outcomes[i] = RunLoop(options, ports[i], output, report);
+          outcomes[i] = RunLoop(options, ports[i], output, report, recorder);
         } catch (const std::exception& failure) {
           output.Error(ports[i] + ": internal error: " + failure.what());
           outcomes[i].last = TSessionResult::UsageError;
@@ -371,7 +393,12 @@ int RunApply(const TOptions& options, TOutput& output) {
       worse(ExitCodeOf(o.last));
     }
   }
-  return code;
+  if (options.dryRun) return code;
+  // --require-register stopped a loop: the run did not end as asked.
+  for (const TLoopOutcome& o : outcomes) {
+    if (o.registerStopped && (code == kExitOk || code == kExitDifference)) code = kExitRegister;
+  }
+  return recorder.End(options, code);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // the run of one command line.
 #include "cli/cli.h"
 
+#include <cstdlib>
 #include <exception>
 #include <ostream>
 
@@ -10,7 +11,8 @@ namespace cli {
 namespace {
 
 const TCommandRow* const kCommands[] = {
-    &kPortsCommand, &kReadCommand, &kWriteCommand, &kDiffCommand, &kApplyCommand, &kSendCommand,
+    &kPortsCommand,   &kReadCommand,    &kWriteCommand,   &kDiffCommand, &kApplyCommand,
+    &kSendCommand,    &kHistoryCommand, &kRestoreCommand, &kRegisterCommand,
 };
 
 // One entry of --help: the label, its text in a column beside it (under it when the
@@ -63,13 +65,21 @@ std::string HelpText() {
          "       cradle was unplugged (its port went away)\n"
          "  4    file or usage error; send: the handset did not understand the\n"
          "       command (\"= ?\")\n"
+         "  5    --require-register: the register cannot be opened (nothing was\n"
+         "       done to a handset) or an operation could not be recorded;\n"
+         "       history, restore, register: the register cannot be opened or read\n"
          "  130  interrupted (Ctrl-C) before the command was done; apply --repeat ends\n"
          "       with Ctrl-C normally and exits 0, 1 or 2 by the handsets programmed,\n"
          "       130 when it stopped a handset under way\n"
          "\n"
          "Ctrl-C ends a read at once and a write after the command in flight is\n"
          "answered, ends the connection as the window does (\"c 4\") and keeps every\n"
-         "result written so far; a second Ctrl-C ends at once.\n";
+         "result written so far; a second Ctrl-C ends at once.\n"
+         "\n"
+         "Every operation on a handset is recorded in the handset register (--register,\n"
+         "KAVO_REGISTER, default: the file register.sqlite3 in the user's data folder).\n"
+         "A register that cannot be written is told on standard error; the handsets are\n"
+         "programmed all the same unless --require-register is given.\n";
 }
 
 int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostream& err,
@@ -90,6 +100,10 @@ int RunCli(const std::vector<std::string>& words, std::ostream& out, std::ostrea
   if (options.version) {
     out << "kavo-cli " << KAVO_VERSION << "\n";
     return kExitOk;
+  }
+  if (options.registerWhere.empty()) {
+    const char* where = environment ? environment("KAVO_REGISTER") : std::getenv("KAVO_REGISTER");
+    if (where != nullptr) options.registerWhere = where;
   }
   TOutput output(out, err, options.quiet, terminal);
   // The log is opened before anything runs: a name kavo-cli may not write to stops

@@ -31,6 +31,10 @@ struct TCommandRow {
   std::span<const TOptionRow> options;  ///< its own options, in the order of --help
   const char* help;   ///< the text of --help, lines separated by '\n'
   int (*run)(const TOptions& options, TOutput& output);
+  /// The command takes up to this many words (register import DIR).
+  std::size_t maxArguments = 1;
+  /// The argument may be left out (history without a serial number).
+  bool argumentOptional = false;
 };
 
 // The rows, one in each command's source file.
@@ -40,6 +44,9 @@ extern const TCommandRow kWriteCommand;
 extern const TCommandRow kDiffCommand;
 extern const TCommandRow kApplyCommand;
 extern const TCommandRow kSendCommand;
+extern const TCommandRow kHistoryCommand;
+extern const TCommandRow kRestoreCommand;
+extern const TCommandRow kRegisterCommand;
 
 /// Every command, in the order of --help.
 std::span<const TCommandRow* const> Commands();

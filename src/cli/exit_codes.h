@@ -11,6 +11,7 @@ enum TExitCode : int {
   kExitNoHandset = 2,    ///< no handset answered, it left, or a time-out
   kExitPortError = 3,    ///< no cradle, its port cannot be opened, or it was unplugged
   kExitFileOrUsage = 4,  ///< a file cannot be read or written, or the command line is wrong
+  kExitRegister = 5,     ///< --require-register: the register cannot be opened or written
   kExitInterrupted = 130,
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cli/cli.h"
+#include "cli/register_use.h"
 
 namespace cli {
 
@@ -121,6 +122,15 @@ const TOptionRow kCommonOptions[] = {
      "and a handset are waited for at most 20 s of it); with\n"
      "apply --repeat, of each handset",
      SetTimeout, nullptr},
+    {"--register", nullptr, TOptionValue::Word, "WHERE",
+     "the handset register: a file, or postgresql://... for a\n"
+     "team's server (default: $KAVO_REGISTER, else register.sqlite3\n"
+     "in the user's data folder)",
+     SetRegister, nullptr},
+    {"--require-register", nullptr, TOptionValue::None, nullptr,
+     "stop (exit 5) when the register cannot be opened or written,\n"
+     "instead of programming without it",
+     SetRequireRegister, nullptr},
     {"--quiet", "-q", TOptionValue::None, nullptr, "results and errors only, no progress", SetQuiet,
      nullptr},
     {"--version", nullptr, TOptionValue::None, nullptr, "the version", SetVersion, nullptr},
@@ -189,7 +199,8 @@ bool ParseOptions(const std::vector<std::string>& words, TOptions& o, std::strin
         error = "unknown command " + word;
         return false;
       }
-    } else if (o.command->argument != nullptr && o.arguments.empty()) {
+    } else if (o.command->argument != nullptr && o.arguments.size() < o.command->maxArguments &&
+               !(o.command->freeText && !o.arguments.empty())) {
       o.arguments.push_back(word);
     } else if (o.command->freeText && !o.arguments.empty()) {
       o.arguments.back() += " " + word;  // a command of several words, unquoted
@@ -204,7 +215,7 @@ bool ParseOptions(const std::vector<std::string>& words, TOptions& o, std::strin
     return false;
   }
   const std::string name = o.command->name;
-  if (o.command->argument != nullptr && o.arguments.empty()) {
+  if (o.command->argument != nullptr && o.arguments.empty() && !o.command->argumentOptional) {
     error = name + " needs " + o.command->argumentWhat;
     return false;
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,6 +34,15 @@ struct TOptions {
   std::string backupDir = ".";           ///< apply: --backup-dir D
   std::string report;                    ///< apply: --report FILE.csv
   std::chrono::seconds timeout{60};      ///< --timeout SEC: the limit of the whole command
+  /// --register WHERE, else $KAVO_REGISTER: a file, or postgresql://...; "" = the
+  /// default file in the user's data folder.
+  std::string registerWhere;
+  bool requireRegister = false;          ///< --require-register
+  bool json = false;                     ///< history, register export: --json
+  bool csv = false;                      ///< register export: --csv
+  std::string since;                     ///< register export: --since DATE
+  std::string at;                        ///< restore: --at TIME
+  std::string operation;                 ///< restore: --operation ID
   bool help = false;
   bool version = false;
 };

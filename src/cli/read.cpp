@@ -1,6 +1,7 @@
 // kavo-cli read: connect, identify, read all, and save the configuration file as the
 // window's save does.
 #include "cli/cli.h"
+#include "cli/register_use.h"
 
 namespace cli {
 
@@ -16,7 +17,11 @@ const TOptionRow kReadOptions[] = {
 };
 
 int RunRead(const TOptions& options, TOutput& output) {
-  return WithConnectedSession(options, output, [&](TProgrammingSession& session) -> int {
+  return WithRecordedSession(options, output, handset_register::TOperationKind::Read,
+                             [&](TProgrammingSession& session, handset_register::TOperation& operation) -> int {
+    // What the handset holds, as read.
+    operation.afterDocument = operation.beforeDocument;
+    operation.beforeDocument.clear();
     const std::string file = options.out.empty() ? session.ProposedFileName() : options.out;
     const TSessionResult result = session.Save(file);
     if (result != TSessionResult::Ok) {

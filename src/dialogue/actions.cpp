@@ -359,6 +359,7 @@ void TActions::ButtonTagResClick(TComponent* Sender) {
 
 void TActions::FactoryReset(TCommandId reset, TComponent* button) {
   if (!ResetConfirmed(button)) return;
+  if (OnFactoryReset) OnFactoryReset(reset);
   layouts_.LayoutReset();
   link_.SendWithState(reset);
 }

@@ -5,6 +5,7 @@
 // result and, during a run, start the next step through this class.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,6 +33,10 @@ public:
   TActions(TMainControls& controls, TProgramState& state, TDialogueRun& run,
            const TLanguageCatalogue& language, TShell& shell, TLayouts& layouts, TTrace& trace,
            TLink& link, IDialogs& dialogs);
+
+  /// Told when a confirmed factory reset is about to be sent, while the editors still
+  /// show what the handset holds (the handset register records it).
+  std::function<void(command_set::TCommandId reset)> OnFactoryReset;
 
   // Reads.
   void ButtonAc_RClick(TComponent* Sender);

@@ -98,6 +98,38 @@ bool TQtDialogs::ConfirmWrites(const TWriteList& list) {
   return dialog.exec() == QDialog::Accepted;
 }
 
+int TQtDialogs::ChooseFromHistory(const THistoryList& list) {
+  QDialog dialog(parent_);
+  dialog.setObjectName(QStringLiteral("HistoryDialog"));
+  dialog.setWindowTitle(Title());
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* question = new QLabel(QString::fromStdString(list.question), &dialog);
+  question->setWordWrap(true);
+  layout->addWidget(question);
+  auto* lines = new QListWidget(&dialog);
+  lines->setObjectName(QStringLiteral("HistoryLines"));
+  lines->setSelectionMode(QAbstractItemView::SingleSelection);
+  for (const std::string& line : list.lines) lines->addItem(QString::fromStdString(line));
+  if (lines->count() > 0) lines->setCurrentRow(0);
+  lines->setMinimumWidth(640);
+  layout->addWidget(lines);
+  auto* buttons = new QDialogButtonBox(&dialog);
+  QPushButton* restore = buttons->addButton(QString::fromStdString(list.restoreCaption),
+                                            QDialogButtonBox::AcceptRole);
+  restore->setObjectName(QStringLiteral("HistoryRestore"));
+  restore->setAutoDefault(false);
+  QPushButton* close = buttons->addButton(QString::fromStdString(list.closeCaption),
+                                          QDialogButtonBox::RejectRole);
+  close->setObjectName(QStringLiteral("HistoryClose"));
+  close->setDefault(true);
+  close->setFocus();
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) return -1;
+  return lines->currentRow();
+}
+
 bool TQtDialogs::OpenFolder(const std::string& path) {
   if (path.empty() || !UrlOpener) return false;
   return UrlOpener(QUrl::fromLocalFile(QString::fromStdString(path)));

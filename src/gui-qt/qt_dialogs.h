@@ -31,6 +31,10 @@ public:
   /// The list before write all: a dialog with the question, the lines in a read-only
   /// list, Write and Cancel (the default and the Escape key); true for Write.
   bool ConfirmWrites(const TWriteList& list) override;
+  /// The handset's history: a dialog with the question, the operations in a list (the
+  /// newest chosen), "Restore this configuration" and Close (the default and the
+  /// Escape key); the line chosen with Restore, or -1.
+  int ChooseFromHistory(const THistoryList& list) override;
   /// Hands the folder to the desktop's file manager as a file URL.
   bool OpenFolder(const std::string& path) override;
   /// Runs a Qt file dialog with the dialog's title, filter, default extension, file

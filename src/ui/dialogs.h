@@ -54,6 +54,16 @@ public:
     std::string cancelCaption;
   };
   virtual bool ConfirmWrites(const TWriteList& list) = 0;
+  /// The handset's history from the register: a question, one line per operation
+  /// (newest first), and the captions of the two buttons. Returns the line chosen with
+  /// Restore, or -1 for Close (the default), Escape or no choice.
+  struct THistoryList {
+    std::string question;
+    std::vector<std::string> lines;
+    std::string restoreCaption;
+    std::string closeCaption;
+  };
+  virtual int ChooseFromHistory(const THistoryList&) { return -1; }
   /// Opens a folder in the desktop's file manager. Returns true when it was handed over.
   virtual bool OpenFolder(const std::string& path) = 0;
   // RunFileDialog(TOpenDialog&) comes from IFileDialogProvider: it fills the dialog's

@@ -37,6 +37,7 @@ const MenuCaption kMenuCaptions[] = {
     {&TMainControls::AenderungenZeigen, text_key::labelMenuWriteList},
     {&TMainControls::AntwortTakt, text_key::labelMenuAnswerPacing},
     {&TMainControls::BackupOrdner, text_key::labelMenuBackups},
+    {&TMainControls::Verlauf, text_key::labelMenuHistory},
     {&TMainControls::Beenden, text_key::labelDatei4},
     {&TMainControls::Sprache, text_key::labelSprache},
     {&TMainControls::Deutsch1, text_key::labelSprache1},

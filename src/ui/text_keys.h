@@ -45,7 +45,10 @@
   X(labelMenuBackups) \
   X(labelPortTyped) X(labelPortTypedRefused) X(labelPortRemembered) \
   X(labelKeepEdits) X(labelKeepEditsKeep) X(labelKeepEditsTake) \
-  X(labelMenuAnswerPacing) X(labelPacingAnswer) X(labelPacingFallback)
+  X(labelMenuAnswerPacing) X(labelPacingAnswer) X(labelPacingFallback) \
+  X(labelMenuHistory) X(labelHistoryQuestion) X(labelHistoryRestore) \
+  X(labelHistoryClose) X(labelHistoryNone) X(labelHistoryLoaded) \
+  X(labelRegisterFailed)
 
 namespace text_key {
 #define KAVO_TEXT_KEY_CONSTANT(Key) inline constexpr std::string_view Key = #Key;

@@ -184,3 +184,6 @@ struct TReplacedFile {
 TXmlResultCode XmlWriteFile(const CXmlNode& anyNodeOfDocument, const std::string& path,
                             TNewFileAccess access = TNewFileAccess::ProcessDefault,
                             TReplacedFile* replaced = nullptr);
+// The bytes XmlWriteFile writes for the document, without a file; "" for an empty
+// handle.
+std::string XmlFormatDocument(const CXmlNode& anyNodeOfDocument);

@@ -224,3 +224,9 @@ TXmlResultCode XmlWriteFile(const CXmlNode& anyNodeOfDocument, const std::string
     return XML_CANNOT_WRITE;
   }
 }
+
+std::string XmlFormatDocument(const CXmlNode& anyNodeOfDocument) {
+  const std::shared_ptr<xml_detail::Document>& document = CXmlNodeAccess::Doc(anyNodeOfDocument);
+  if (!document) return "";
+  return FormatDocument(document->doc);
+}

@@ -73,6 +73,16 @@ public:
     foldersOpened.push_back(path);
     return true;
   }
+  /// The line chosen in each history list (-1 = Close); when used up, Close.
+  std::deque<int> historyAnswers;
+  std::vector<THistoryList> historyLists;  // each history as it was shown
+  int ChooseFromHistory(const THistoryList& list) override {
+    historyLists.push_back(list);
+    if (historyAnswers.empty()) return -1;
+    const int line = historyAnswers.front();
+    historyAnswers.pop_front();
+    return line;
+  }
   bool RunFileDialog(TOpenDialog& dialog) override {
     ++fileDialogs;
     fileDialogsShown.emplace_back(dialog.Name(), dialog.FileName());

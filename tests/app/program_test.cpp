@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/own_data_home.h"
 #include "app/program.h"
 #include "xml/xml_access.h"
 #include "app_test_support.h"

@@ -36,6 +36,7 @@
 #include "config/config_elements.h"
 #include "integration/real_time_ticks.h"
 #include "integration/sim_state.h"
+#include "register/register.h"
 #include "serial/pty_pair.h"
 
 namespace fs = std::filesystem;
@@ -131,6 +132,10 @@ private:
 
 class Cli : public ::testing::Test {
 protected:
+  // Every kavo-cli of a test records into a register of the test's own.
+  void SetUp() override { ::setenv("KAVO_REGISTER", Path("register.sqlite3").c_str(), 1); }
+  void TearDown() override { ::unsetenv("KAVO_REGISTER"); }
+
   /// A simulated handset keeping its settings in "<name>.state".
   TSimulatedHandset& StartHandset(const std::string& name, std::vector<std::string> options = {}) {
     auto handset = std::make_unique<TSimulatedHandset>();
@@ -1075,6 +1080,20 @@ const UsageCase kUsageCases[] = {
     {{"read", "--port", "a", "--port", "b"}, "read takes one --port"},
     {{"read", "--repeat"}, "--repeat is an option of apply"},
     {{"read", "--timeout", "soon"}, "--timeout needs a number"},
+    {{"restore"}, "restore needs a serial number"},
+    {{"restore", "031620123456", "--at", "18.12.2026"}, "--at is a time in UTC"},
+    {{"restore", "031620123456", "--operation", "-1"}, "--operation needs the number"},
+    {{"restore", "031620123456", "--operation", "0"}, "--operation needs the number"},
+    {{"restore", "031620123456", "--at", "2026-12-18", "--operation", "4"}, "--at or --operation, not both"},
+    {{"history", "a", "b"}, "too many arguments: b"},
+    {{"register"}, "register needs export or import"},
+    {{"register", "erase"}, "register export or register import BACKUP_DIR"},
+    {{"register", "export"}, "register export needs --csv or --json"},
+    {{"register", "export", "--csv", "--since", "yesterday"}, "--since is a time in UTC"},
+    {{"register", "import"}, "register import needs BACKUP_DIR"},
+    {{"register", "import", "a", "b"}, "too many arguments: b"},
+    {{"history", "--csv"}, "--csv is an option of register"},
+    {{"read", "--register", ""}, "--register needs a file"},
     {{"apply", "missing.xml"}, "missing.xml"},
     {{"write", "broken.xml"}, "broken.xml"},
     {{"read", "--log", "/no/such/folder/log.txt"}, "cannot create the log file"},
@@ -1269,6 +1288,323 @@ TEST_F(Cli, TheReportOpensInASpreadsheetWithTheSerialAsTextAndTheTimeAsADate) {
   const std::vector<std::string> shown = Lines(ReadFile(Path("shown.csv")));
   ASSERT_EQ(shown.size(), 2u) << ReadFile(Path("shown.csv"));
   EXPECT_TRUE(Has(shown[1], ",031620123456,")) << shown[1];
+}
+
+// ---- The handset register: recorded by every command, read by history, restore, export. ----
+
+/// kavo-cli run in this process (the commands that touch no handset take no tick).
+struct TInProcess {
+  int code;
+  std::string out, err;
+};
+TInProcess RunHere(const std::vector<std::string>& words) {
+  std::ostringstream out, err;
+  const int code = cli::RunCli(words, out, err, false);
+  return {code, out.str(), err.str()};
+}
+
+/// Whether text is one well-formed JSON value (RFC 8259), nothing after it.
+class TJsonCheck {
+public:
+  static bool WellFormed(const std::string& text) {
+    TJsonCheck check(text);
+    return check.Value() && (check.Space(), check.at_ == text.size());
+  }
+
+private:
+  explicit TJsonCheck(const std::string& text) : t_(text) {}
+  void Space() {
+    while (at_ < t_.size() && std::string(" \t\r\n").find(t_[at_]) != std::string::npos) ++at_;
+  }
+  bool Take(char c) {
+    Space();
+    if (at_ < t_.size() && t_[at_] == c) return ++at_, true;
+    return false;
+  }
+  bool Word(const char* word) {
+    const std::string w(word);
+    if (t_.compare(at_, w.size(), w) != 0) return false;
+    at_ += w.size();
+    return true;
+  }
+  bool String() {
+    if (!Take('"')) return false;
+    while (at_ < t_.size()) {
+      const unsigned char c = static_cast<unsigned char>(t_[at_++]);
+      if (c == '"') return true;
+      if (c < 0x20) return false;
+      if (c != '\\') continue;
+      if (at_ >= t_.size()) return false;
+      const char e = t_[at_++];
+      if (e == 'u') {
+        for (int i = 0; i < 4; ++i, ++at_) {
+          if (at_ >= t_.size() || !std::isxdigit(static_cast<unsigned char>(t_[at_]))) return false;
+        }
+      } else if (std::string("\"\\/bfnrt").find(e) == std::string::npos) {
+        return false;
+      }
+    }
+    return false;
+  }
+  bool Number() {
+    const std::size_t start = at_;
+    if (at_ < t_.size() && t_[at_] == '-') ++at_;
+    while (at_ < t_.size() && std::isdigit(static_cast<unsigned char>(t_[at_]))) ++at_;
+    return at_ > start && std::isdigit(static_cast<unsigned char>(t_[at_ - 1]));
+  }
+  bool Value() {
+    Space();
+    if (at_ >= t_.size()) return false;
+    const char c = t_[at_];
+    if (c == '"') return String();
+    if (c == '{') {
+      ++at_;
+      if (Take('}')) return true;
+      do {
+        Space();
+        if (!String() || !Take(':') || !Value()) return false;
+      } while (Take(','));
+      return Take('}');
+    }
+    if (c == '[') {
+      ++at_;
+      if (Take(']')) return true;
+      do {
+        if (!Value()) return false;
+      } while (Take(','));
+      return Take(']');
+    }
+    return Word("true") || Word("false") || Word("null") || Number();
+  }
+  const std::string& t_;
+  std::size_t at_ = 0;
+};
+
+/// The register of a test, opened as kavo-cli opens it, and its operations oldest first.
+std::vector<handset_register::TOperation> Recorded(const std::string& where) {
+  std::string error;
+  const std::unique_ptr<handset_register::IRegister> reg = handset_register::Open(where, error);
+  EXPECT_TRUE(reg) << error;
+  std::vector<handset_register::TOperation> operations;
+  if (reg) {
+    EXPECT_TRUE(reg->Export({}, operations, error)) << error;
+  }
+  return operations;
+}
+
+// Four cradles at once, handset after handset: each handset's apply is one row, with
+// the backup as its document before (byte for byte), the handset as read back after
+// it, the template's SHA-256 and the settings it changed. history and export show them;
+// the backups and the report imported into a second register give the same operations,
+// and importing them again records nothing twice.
+TEST_F(Cli, ApplyOnFourCradlesRecordsEachHandsetOnceAndTheRegisterShowsAndImportsThem) {
+  const char* const kSerials[4][2] = {{"201", "205"}, {"202", "206"}, {"203", "207"}, {"204", "208"}};
+  std::vector<const TSimulatedHandset*> handsets;
+  std::vector<std::string> words{"apply", kTemplate, "--repeat", "--backup-dir", "backups", "--report",
+                                 "backups/report.csv"};
+  for (int i = 0; i < 4; ++i) {
+    handsets.push_back(&StartHandset("h" + std::to_string(i),
+                                     {"--serial-numbers", std::string(kSerials[i][0]) + "," + kSerials[i][1]}));
+    words.push_back("--port");
+    words.push_back(handsets.back()->Port());
+  }
+  fs::create_directories(Path("backups"));  // the report goes beside the backups
+  CliProcess apply(words, dir_.Path());
+  ASSERT_TRUE(apply.WaitForLines(4, std::chrono::seconds(60))) << apply.Out() << apply.Err();
+  for (const TSimulatedHandset* handset : handsets) ASSERT_EQ(::kill(handset->Pid(), SIGUSR1), 0);
+  ASSERT_TRUE(apply.WaitForLines(8, std::chrono::seconds(60))) << apply.Out() << apply.Err();
+  apply.Signal(SIGINT);
+  ASSERT_EQ(apply.Wait(), 0) << apply.Err();
+  EXPECT_FALSE(Has(apply.Err(), "register")) << "the register took every record: " << apply.Err();
+
+  const std::vector<handset_register::TOperation> recorded = Recorded(Path("register.sqlite3"));
+  ASSERT_EQ(recorded.size(), 8u);
+  std::set<std::string> serials, uids;
+  const std::string templateHash = handset_register::Sha256Hex(ReadFile(kTemplate));
+  for (const handset_register::TOperation& o : recorded) {
+    serials.insert(o.serial);
+    uids.insert(o.uid);
+    EXPECT_EQ(o.kind, handset_register::TOperationKind::Apply);
+    EXPECT_EQ(o.result, "ok");
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.templateName, kTemplate);
+    EXPECT_EQ(o.templateHash, templateHash);
+    EXPECT_FALSE(o.workstation.empty());
+    EXPECT_FALSE(o.user.empty());
+    EXPECT_GT(o.durationMs, 0);
+    const std::string digits = o.serial.substr(0, 12);
+    EXPECT_EQ(o.beforeDocument, ReadFile(Path("backups/config_" + digits + ".xml"))) << o.serial;
+    EXPECT_TRUE(Has(o.afterDocument, "<rangeal value=\" 77\"/>")) << o.serial;
+    bool rangeal = false;
+    for (const handset_register::TDifference& d : o.differences) {
+      rangeal = rangeal || (d.setting == "rangeal" && d.before == "0" && d.after == "77");
+    }
+    EXPECT_TRUE(rangeal) << o.serial;
+  }
+  EXPECT_EQ(serials.size(), 8u) << "one row per handset";
+  EXPECT_EQ(uids.size(), 8u);
+
+  // history: newest first, with what changed; the check character may be left out.
+  const std::string serial = recorded.front().serial;
+  const TInProcess history = RunHere({"history", serial.substr(0, 12)});
+  EXPECT_EQ(history.code, 0) << history.err;
+  EXPECT_TRUE(Has(history.out, serial + ": 1 operation(s), newest first\n  #")) << history.out;
+  EXPECT_TRUE(Has(history.out, " apply ok " + kTemplate + " (")) << history.out;
+  EXPECT_TRUE(Has(history.out, "rangeal: '0' -> '77'")) << history.out;
+  // The PIN the template wrote (4711) shows masked, never in the clear.
+  EXPECT_TRUE(Has(history.out, "pin: '****' -> '****'")) << history.out;
+  EXPECT_FALSE(Has(history.out, "4711")) << history.out;
+  const TInProcess handsetsSeen = RunHere({"history", "--json"});
+  EXPECT_TRUE(TJsonCheck::WellFormed(handsetsSeen.out)) << handsetsSeen.out;
+  for (const std::string& s : serials) EXPECT_TRUE(Has(handsetsSeen.out, "\"serial\":\"" + s + "\"")) << s;
+
+  const TInProcess json = RunHere({"register", "export", "--json"});
+  EXPECT_EQ(json.code, 0) << json.err;
+  EXPECT_TRUE(TJsonCheck::WellFormed(json.out)) << json.out;
+  EXPECT_FALSE(Has(json.out, "wurzelKAVELIN")) << "no document leaves the register";
+  const TInProcess csv = RunHere({"register", "export", "--csv", "--since", recorded.front().timeUtc.substr(0, 10)});
+  EXPECT_EQ(Lines(csv.out).size(), 9u) << csv.out;
+  EXPECT_EQ(Lines(RunHere({"register", "export", "--csv", "--since", "2999-01-01"}).out).size(), 1u);
+
+  // Into a second register: the report's rows with their backups.
+  for (int round = 0; round < 2; ++round) {
+    const TInProcess imported = RunHere({"register", "import", Path("backups"), "--register", Path("second.sqlite3")});
+    EXPECT_EQ(imported.code, 0) << imported.err;
+    EXPECT_TRUE(Has(imported.out, "register import: 8 operation(s) recorded from 1 report(s) and 8 backup(s)"))
+        << imported.out;
+  }
+  const std::vector<handset_register::TOperation> second = Recorded(Path("second.sqlite3"));
+  ASSERT_EQ(second.size(), 8u) << "imported twice, recorded once";
+  for (const handset_register::TOperation& o : second) {
+    const auto same = std::find_if(recorded.begin(), recorded.end(),
+                                   [&](const auto& r) { return r.serial == o.serial; });
+    ASSERT_NE(same, recorded.end()) << o.serial;
+    EXPECT_EQ(o.kind, handset_register::TOperationKind::Apply);
+    EXPECT_EQ(o.result, "ok");
+    EXPECT_EQ(o.beforeDocument, same->beforeDocument) << o.serial;
+    EXPECT_EQ(o.port, same->port) << o.serial;
+  }
+}
+
+// A factory-reset handset written back from the register: the simulator's state file
+// is again what it was before the reset. Another handset in the cradle is refused.
+TEST_F(Cli, RestoreBringsAFactoryResetHandsetBackToItsRecordedState) {
+  const TSimulatedHandset& handset = StartHandset("h");
+  const TSimulatedHandset& other = StartHandset("o", {"--serial-numbers", "999"});
+  CliProcess apply({"apply", kTemplate, "--port", handset.Port()}, dir_.Path());
+  ASSERT_EQ(apply.Wait(), 0) << apply.Err();
+  const std::string programmed = ReadFile(Path("h.state"));
+  CliProcess reset({"send", "c 126 d 2 0", "--port", handset.Port()}, dir_.Path());
+  ASSERT_EQ(reset.Wait(), 0) << reset.Err();
+  ASSERT_NE(ReadFile(Path("h.state")), programmed) << "the factory reset changed nothing";
+
+  const handset_register::TOperation applied = Recorded(Path("register.sqlite3")).front();
+  const std::string& serial = applied.serial;
+  const std::string otherBefore = ReadFile(Path("o.state"));
+  CliProcess refused({"restore", serial, "--port", other.Port()}, dir_.Path());
+  EXPECT_EQ(refused.Wait(), cli::kExitFileOrUsage);
+  EXPECT_TRUE(Has(refused.Err(), ", not " + serial + "; nothing written")) << refused.Err();
+  EXPECT_EQ(ReadFile(Path("o.state")), otherBefore);
+
+  CliProcess restore({"restore", serial, "--port", handset.Port()}, dir_.Path());
+  EXPECT_EQ(restore.Wait(), 0) << restore.Err();
+  EXPECT_TRUE(Has(restore.Out(), ": written and verified")) << restore.Out();
+  EXPECT_EQ(ReadFile(Path("h.state")), programmed);
+
+  // The register: the restore, the manual command, the apply, newest first; the refusal
+  // is the other handset's.
+  std::vector<std::string> operations;
+  for (const std::string& line : Lines(RunHere({"history", serial}).out)) {
+    if (line.rfind("  #", 0) == 0) operations.push_back(line);
+  }
+  ASSERT_EQ(operations.size(), 3u);
+  EXPECT_TRUE(Has(operations[0], " restore ok operation #" + std::to_string(applied.id) + " (")) << operations[0];
+  EXPECT_TRUE(Has(operations[1], " manual ok ")) << operations[1];
+  EXPECT_TRUE(Has(operations[2], " apply ok ")) << operations[2];
+  EXPECT_TRUE(Has(RunHere({"history", "031620000999"}).out, " restore refused operation #")) << "the other handset";
+}
+
+// A register that cannot be opened: the handset is programmed all the same and stderr
+// says which register and why; with --require-register nothing is touched (the port
+// named does not exist: had it been tried, the exit would be 3).
+TEST_F(Cli, ARegisterThatCannotBeOpenedIsToldAndStopsOnlyWhenRequired) {
+  const TSimulatedHandset& handset = StartHandset("h");
+  std::ofstream(Path("plain-file")) << "x";
+  const std::string unusable = Path("plain-file/register.sqlite3");
+  CliProcess read({"read", "--out", "h.xml", "--port", handset.Port(), "--register", unusable}, dir_.Path());
+  EXPECT_EQ(read.Wait(), 0) << read.Err();
+  EXPECT_TRUE(fs::is_regular_file(Path("h.xml")));
+  const std::vector<std::string> told = Lines(read.Err());
+  ASSERT_EQ(std::count_if(told.begin(), told.end(), [&](const std::string& l) { return Has(l, unusable); }), 1)
+      << read.Err();
+  EXPECT_TRUE(Has(read.Err(), "the register " + unusable + " cannot be opened: ")) << read.Err();
+  EXPECT_TRUE(Has(read.Err(), "; programming goes on, nothing is recorded")) << read.Err();
+
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"write", Path("h.xml")}, {"apply", kTemplate}, {"read"}, {"send", "c 1b"}}) {
+    std::vector<std::string> all = words;
+    for (const char* w : {"--port", "/dev/kavo-no-such-port", "--require-register", "--register"}) all.push_back(w);
+    all.push_back(unusable);
+    const TInProcess run = RunHere(all);
+    EXPECT_EQ(run.code, cli::kExitRegister) << words[0] << ": " << run.err;
+    EXPECT_TRUE(Has(run.err, "cannot be opened: ")) << run.err;
+    EXPECT_TRUE(Has(run.err, "nothing done (--require-register)")) << run.err;
+  }
+  // The commands that read it end with 5 too.
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"history"},
+                                                {"restore", "031620123456"},
+                                                {"register", "export", "--csv"}}) {
+    std::vector<std::string> all = words;
+    all.push_back("--register");
+    all.push_back(unusable);
+    EXPECT_EQ(RunHere(all).code, cli::kExitRegister) << words[0];
+  }
+}
+
+// A team's PostgreSQL register (a server of the test's own, started by the register
+// tests' pg-server.sh), which goes away while apply --repeat runs: the handsets are
+// programmed all the same, stderr tells, and once the server is back every handset's
+// apply is recorded, once.
+TEST_F(Cli, APostgresRegisterThatGoesAwayMidRunLosesNoRecordAndDoublesNone) {
+  const char* off = std::getenv("KAVO_NO_POSTGRES");
+  if (off != nullptr && std::string(off) == "1") GTEST_SKIP() << "KAVO_NO_POSTGRES=1";
+  const std::string script = std::string(KAVO_SOURCE_DIR) + "/tests/register/pg-server.sh";
+  const auto server = [&](const std::string& command) {
+    return std::system(("bash '" + script + "' " + command + " '" + Path("pg") + "' >/dev/null").c_str()) == 0;
+  };
+  ASSERT_TRUE(server("start")) << "pg-server.sh start";
+  struct TStop {
+    std::function<bool(const std::string&)> run;
+    ~TStop() { run("stop"); }
+  } stop{server};
+  std::string connection;
+  std::getline(std::ifstream(Path("pg/connection")), connection);
+  ASSERT_FALSE(connection.empty());
+  ::setenv("KAVO_REGISTER", connection.c_str(), 1);
+
+  TSimulatedHandset& handset = StartHandset("h", {"--serial-numbers", "301,302,303"});
+  CliProcess apply({"apply", kTemplate, "--port", handset.Port(), "--repeat"}, dir_.Path());
+  ASSERT_TRUE(apply.WaitForLines(1, std::chrono::seconds(30))) << apply.Err();
+  ASSERT_TRUE(server("halt"));
+  ASSERT_EQ(::kill(handset.Pid(), SIGUSR1), 0);
+  ASSERT_TRUE(apply.WaitForLines(2, std::chrono::seconds(30))) << apply.Err();
+  EXPECT_TRUE(Has(Lines(apply.Out())[1], "031620000302")) << apply.Out();
+  EXPECT_TRUE(Has(Lines(apply.Out())[1], " OK")) << "programmed without the register: " << apply.Out();
+  EXPECT_TRUE(Has(apply.Err(), "1 operation(s) not recorded yet: ")) << apply.Err();
+  EXPECT_FALSE(Has(apply.Err(), "kavo@/postgres?host=") && Has(apply.Err(), "password")) << apply.Err();
+  ASSERT_TRUE(server("resume"));
+  ASSERT_EQ(::kill(handset.Pid(), SIGUSR1), 0);
+  ASSERT_TRUE(apply.WaitForLines(3, std::chrono::seconds(30))) << apply.Err();
+  apply.Signal(SIGINT);
+  EXPECT_EQ(apply.Wait(), 0) << apply.Err();
+  EXPECT_FALSE(Has(apply.Err(), "NOT recorded")) << apply.Err();
+
+  std::map<std::string, int> rows;
+  for (const handset_register::TOperation& o : Recorded(connection)) ++rows[o.serial.substr(0, 12)];
+  EXPECT_EQ(rows, (std::map<std::string, int>{{"031620000301", 1}, {"031620000302", 1}, {"031620000303", 1}}));
+  const TInProcess history = RunHere({"history", "031620000302"});
+  EXPECT_EQ(history.code, 0) << history.err;
+  EXPECT_TRUE(Has(history.out, " apply ok ")) << history.out;
 }
 
 }  // namespace

@@ -58,6 +58,7 @@ protected:
     start.backupFolder = backupFolder_;
     start.dataFolders = dataFolders_;
     start.settingsFile = settingsFile_;
+    start.recordOperations = recordOperations_;
     form_ = std::make_unique<TFormMain>(nullptr, start);
     form_->Connection().ListPorts = [this] { return ports_; };
     if (realWorker_) return;
@@ -195,6 +196,8 @@ protected:
   bool reviewWrites_ = false;
   std::string backupFolder_;
   std::string settingsFile_;
+  // The window records into the handset register its settings file names.
+  bool recordOperations_ = false;
   std::vector<std::string> dataFolders_;
   std::string languageFile_;  // the bytes of languages.xml; "" = the small one above
   std::unique_ptr<kavo::sim::HandsetModel> model_;

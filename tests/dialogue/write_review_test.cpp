@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/backup_file.h"
+#include "register/register.h"
 #include "dialogue/dialogue_test_support.h"
 #include "ui/text_keys.h"
 #include "ui/user_settings.h"
@@ -229,6 +230,68 @@ TEST_F(WriteReviewTest, WithoutABackupNothingIsWritten) {
   EXPECT_EQ(Status().rfind("No backup could be kept, nothing written: ", 0), 0u) << Status();
   EXPECT_TRUE(form_->ButtonAlarmNr_W->Enabled()) << "the edit is still to be written";
   EXPECT_TRUE(form_->EditAlarmNr->Marked());
+}
+
+// The handset register the settings file names cannot be opened (a file stands where
+// its folder should be): the window says so at the start, in the status line and the
+// trace. Without "require_register" it programs all the same; with it, write all is
+// refused and nothing is sent.
+TEST_F(WriteReviewTest, ARegisterThatCannotBeOpenedIsToldAndStopsWriteAllOnlyWhenRequired) {
+  dir_.Write("not-a-folder", "x");
+  for (const bool require : {false, true}) {
+    WriteUserSetting(settingsFile_, "register", (dir_.Path() / "not-a-folder" / "r.sqlite3").string());
+    WriteUserSetting(settingsFile_, "require_register", require ? "on" : "off");
+    recordOperations_ = true;
+    Build({"ADVANCED", "EN"});
+    UseHandset("vyx");
+    const std::string& failed = Text(text_key::labelRegisterFailed);
+    EXPECT_EQ(Status().rfind(failed.substr(0, failed.find("%1")), 0), 0u) << Status();
+    EXPECT_NE(TraceText().find("handset register " + (dir_.Path() / "not-a-folder").string()), std::string::npos)
+        << TraceText();
+    Connect();
+    form_->EditAlarmNr->SetText(require ? "0800124" : "0800123");
+    Tick();
+    form_->ButtonAll_W->Click();
+    if (require) {
+      Tick(3);
+      EXPECT_EQ(Sent(), "") << "nothing written";
+      EXPECT_EQ(form_->EditStatusBar->Color(), clRed);
+      EXPECT_TRUE(form_->ButtonAlarmNr_W->Enabled()) << "the edit is still to be written";
+      EXPECT_NE(TraceText().find("write all: refused, the register is required"), std::string::npos);
+    } else {
+      ASSERT_GT(Settle(), 0);
+      EXPECT_EQ(form_->EditAlarmNr->Text(), "0800123") << "written and read back";
+      EXPECT_FALSE(form_->ButtonAlarmNr_W->Enabled());
+    }
+  }
+}
+
+// The handset register keeps the connection's read and a factory reset, with the
+// handset as it was before the reset (what the editors showed, not the defaults the
+// reset puts into them) and the command sent.
+TEST_F(WriteReviewTest, AFactoryResetIsRecordedWithTheHandsetAsItWasBefore) {
+  std::string error;
+  auto reg = handset_register::Open((dir_.Path() / "register.sqlite3").string(), error);
+  ASSERT_TRUE(reg) << error;
+  handset_register::IRegister* view = reg.get();
+  form_->History().Use(std::move(reg));
+  Connect("1E240");  // the model handset's own serial number
+  const std::string serial = form_->EditSerialNumber->Text() + " " + form_->EditIPEICs->Text();
+  const std::string alarm = form_->EditAlarmNr->Text();
+  ASSERT_FALSE(alarm.empty());
+  form_->ButtonTAGFactoryCompleteRes->Click();
+  ASSERT_EQ(dialogs_.confirmations.size(), 1u);
+  std::vector<handset_register::TOperation> operations;
+  ASSERT_TRUE(view->History(serial, 10, operations, error)) << error;
+  ASSERT_EQ(operations.size(), 2u);
+  EXPECT_EQ(operations[1].kind, handset_register::TOperationKind::Read);
+  EXPECT_EQ(operations[0].kind, handset_register::TOperationKind::FactoryReset);
+  EXPECT_EQ(operations[0].templateName, "c 126 d 2 0");
+  std::optional<handset_register::TOperation> reset;
+  ASSERT_TRUE(view->Operation(operations[0].id, reset, error)) << error;
+  EXPECT_NE(reset->beforeDocument.find("<alarmnr value=\"" + alarm + "\"/>"), std::string::npos)
+      << reset->beforeDocument;
+  EXPECT_NE(form_->EditAlarmNr->Text(), alarm) << "the editors show the reset's defaults";
 }
 
 TEST_F(WriteReviewTest, ASettingTheHandsetIgnoresIsNamedRedAndTheTraceHoldsTheDetails) {

@@ -77,6 +77,7 @@ std::map<EventKey, int> AllRows() {
   Collect(kProtocolEditorEvents, seen);
   Collect(kConfigFileEvents, seen);
   Collect(kWriteReviewEvents, seen);
+  Collect(kHandsetHistoryEvents, seen);
   return seen;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "app/own_data_home.h"
 #include "app/app_test_support.h"
 
 namespace {

@@ -1,5 +1,7 @@
 #include "gui_support.h"
 
+#include "app/own_data_home.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>

@@ -20,6 +20,7 @@
 
 // The program's headers before Xlib's, whose macros (Status, None, ...) would rename
 // the program's own members.
+#include "app/own_data_home.h"
 #include "app/app_test_support.h"
 #include "app/simulated_handset.h"
 #include "integration/sim_state.h"

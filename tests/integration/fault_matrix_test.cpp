@@ -24,7 +24,11 @@
 // otherwise the committed table's results are compared with the ones just measured.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,9 +49,11 @@
 #include <vector>
 
 #include "app/session.h"
+#include "app/simulated_handset.h"
 #include "cli/cli.h"
 #include "config/config_files.h"
 #include "integration/sim_state.h"
+#include "register/register.h"
 #include "sim/handset_profile.h"
 #include "sim/handset_server.h"
 #include "sim/handset_state.h"
@@ -647,6 +653,279 @@ void InParallel(const std::vector<std::function<void()>>& tasks, unsigned thread
   for (std::thread& worker : workers) worker.join();
 }
 
+// ---- The register's faults: kavo-cli apply, in its own process against kavo-handset-sim,
+// with a handset register that cannot be used. Each cell is judged on: the handset is
+// programmed (or, with --require-register and a register that cannot be opened, left
+// untouched), the technician is told on standard error with the register's name, the
+// exit code is the one documented, and no operation is recorded twice. ----
+
+const std::string kCliProgram = std::string(KAVO_BINARY_DIR) + "/src/cli/kavo-cli";
+const std::string kSimProgram = std::string(KAVO_BINARY_DIR) + "/src/sim/kavo-handset-sim";
+const std::string kCliTemplate = std::string(KAVO_SOURCE_DIR) + "/tests/cli/template.xml";
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+/// kavo-cli in a process of its own; fileSizeLimit > 0: no file may grow beyond it.
+class TCliRun {
+public:
+  TCliRun(std::vector<std::string> words, const fs::path& folder, rlim_t fileSizeLimit)
+      : out_(folder / "cli.out"), err_(folder / "cli.err") {
+    words.insert(words.begin(), kCliProgram);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      const int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int err = ::open(err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(out, STDOUT_FILENO);
+      ::dup2(err, STDERR_FILENO);
+      if (fileSizeLimit > 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{fileSizeLimit, fileSizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+      }
+      ::execv(argv[0], argv.data());
+      ::_exit(127);
+    }
+  }
+  ~TCliRun() {
+    if (pid_ > 0 && code_ < 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  int Wait(std::chrono::seconds limit = std::chrono::seconds(60)) {
+    const auto end = Clock::now() + limit;
+    while (code_ < 0 && Clock::now() < end) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        code_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return code_;
+  }
+  bool WaitForLines(std::size_t lines, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+      const std::string out = Out();
+      if (static_cast<std::size_t>(std::count(out.begin(), out.end(), '\n')) >= lines) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  void Signal(int signal) const { ::kill(pid_, signal); }
+  std::string Out() const { return FileText(out_); }
+  std::string Err() const { return FileText(err_); }
+
+private:
+  fs::path out_, err_;
+  pid_t pid_ = -1;
+  int code_ = -1;
+};
+
+struct TRegisterCell {
+  std::string fault;
+  std::string operation;
+  int expectedExit = 0;
+  bool expectWritten = true;
+  int expectedRows = 0;  ///< operations the register holds afterwards (-1: none can be read)
+  int exitCode = -1;
+  std::string message;   ///< kavo-cli's lines about the register
+  std::string written;   ///< "programmed" or "untouched"
+  int rows = -1;
+  double seconds = 0;
+  std::vector<std::string> problems;
+};
+
+/// The register's rows, or -1 when it cannot be read.
+int RegisterRows(const std::string& where) {
+  std::string error;
+  const std::unique_ptr<handset_register::IRegister> reg = handset_register::Open(where, error);
+  std::vector<handset_register::TOperation> operations;
+  if (!reg || !reg->Export({}, operations, error)) return -1;
+  std::set<std::string> uids;
+  for (const handset_register::TOperation& o : operations) uids.insert(o.uid);
+  return uids.size() == operations.size() ? static_cast<int>(operations.size()) : -2;
+}
+
+std::string RegisterLines(const std::string& err, const std::string& where) {
+  std::string lines;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(where) != std::string::npos) lines += (lines.empty() ? "" : " / ") + line;
+  }
+  return lines;
+}
+
+/// Runs one register cell in folder: the handset(s), the register's fault, kavo-cli.
+void RunRegisterCell(TRegisterCell& cell, const fs::path& folder) {
+  const auto start = Clock::now();
+  fs::create_directories(folder);
+  const bool require = cell.operation.find("--require-register") != std::string::npos;
+  const bool serverGone = cell.fault == "register server gone";
+  const std::string state = (folder / "h.state").string();
+  TSimulatedHandset handset;
+  std::vector<std::string> simOptions{"--profile", "vyx", "--state-file", state};
+  if (serverGone) simOptions.insert(simOptions.end(), {"--serial-numbers", "401,402"});
+  if (!handset.Start(kSimProgram, simOptions, "Silabser-sim")) {
+    cell.problems.push_back("the simulator did not start: " + handset.Error());
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::string before = FileText(state);
+  std::string where;
+  rlim_t limit = 0;
+  std::unique_ptr<handset_register::IRegister> holder;  // keeps the WAL from being checkpointed
+  const std::string script = std::string(KAVO_SOURCE_DIR) + "/tests/register/pg-server.sh";
+  const auto server = [&](const std::string& command) {
+    return std::system(("bash '" + script + "' " + command + " '" + (folder / "pg").string() + "' >/dev/null 2>&1")
+                           .c_str()) == 0;
+  };
+  if (cell.fault == "register unavailable") {
+    std::ofstream(folder / "plain-file") << "x";
+    where = (folder / "plain-file" / "register.sqlite3").string();
+  } else if (cell.fault == "register full") {
+    // A register with an operation in its write-ahead log, held open here so that it
+    // stays there; kavo-cli may write no file beyond the size it has.
+    where = (folder / "register.sqlite3").string();
+    std::string error;
+    holder = handset_register::Open(where, error);
+    if (!holder) {
+      cell.problems.push_back("the register for the cell: " + error);
+      return;
+    }
+    handset_register::TOperation filler;
+    filler.uid = "filler";
+    filler.timeUtc = "2026-01-01T00:00:00Z";
+    filler.serial = "031620000001 1";
+    filler.kind = handset_register::TOperationKind::Read;
+    filler.result = "ok";
+    for (int i = 0; i < 4000; ++i) filler.afterDocument += "<x value=\"" + std::to_string(i * 7919) + "\"/>\n";
+    if (!holder->Record(filler, error)) cell.problems.push_back("the filler: " + error);
+    std::error_code sizeError;
+    limit = std::max<rlim_t>(fs::file_size(where + "-wal", sizeError), fs::file_size(where, sizeError));
+    if (sizeError) cell.problems.push_back("no write-ahead log to fill: " + sizeError.message());
+  } else if (serverGone) {
+    if (!server("start")) {
+      cell.problems.push_back("pg-server.sh start failed");
+      return;
+    }
+    std::getline(std::ifstream(folder / "pg" / "connection"), where);
+  }
+  std::vector<std::string> words{"apply", kCliTemplate, "--port", handset.Port(), "--register", where,
+                                 "--backup-dir", (folder / "backups").string()};
+  if (serverGone) words.push_back("--repeat");
+  if (require) words.push_back("--require-register");
+  {
+    TCliRun run(words, folder, limit);
+    if (serverGone) {
+      // The first handset is recorded; then the server goes away, and the second
+      // handset is programmed while it is gone.
+      if (!run.WaitForLines(1)) cell.problems.push_back("the first handset was not done");
+      server("halt");
+      ::kill(handset.Pid(), SIGUSR1);
+      if (!run.WaitForLines(2)) cell.problems.push_back("the second handset was not done");
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      run.Signal(SIGINT);
+    }
+    cell.exitCode = run.Wait();
+    cell.message = RegisterLines(run.Err(), where.substr(0, where.find('?')));
+    // The cell's folder and the server's folder change from run to run.
+    for (std::size_t at = cell.message.find("/tmp/kavo-pg."); at != std::string::npos;
+         at = cell.message.find("/tmp/kavo-pg.", at + 1)) {
+      cell.message.replace(at + 13, 6, "XXXXXX");
+    }
+    for (std::size_t at = cell.message.find(folder.string()); at != std::string::npos;
+         at = cell.message.find(folder.string(), at)) {
+      cell.message.replace(at, folder.string().size(), "CELL");
+    }
+    if (serverGone) server("resume");
+    holder.reset();
+  }
+  cell.rows = RegisterRows(where);
+  if (serverGone) server("stop");
+  cell.written = FileText(state) != before ? "programmed" : "untouched";
+  cell.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  if (cell.exitCode != cell.expectedExit) {
+    cell.problems.push_back("exit " + std::to_string(cell.exitCode) + ", expected " + std::to_string(cell.expectedExit));
+  }
+  if ((cell.written == "programmed") != cell.expectWritten) cell.problems.push_back("the handset was " + cell.written);
+  if (cell.message.empty()) cell.problems.push_back("the technician was not told");
+  if (cell.rows != cell.expectedRows) {
+    cell.problems.push_back("the register holds " + std::to_string(cell.rows) + " operation(s), expected " +
+                            std::to_string(cell.expectedRows));
+  }
+}
+
+std::vector<TRegisterCell> RegisterCells(const fs::path& folder) {
+  // fault, operation, exit code, handset programmed, operations in the register after.
+  const auto cell = [](const char* fault, const char* operation, int exit, bool written, int rows) {
+    TRegisterCell c;
+    c.fault = fault;
+    c.operation = operation;
+    c.expectedExit = exit;
+    c.expectWritten = written;
+    c.expectedRows = rows;
+    return c;
+  };
+  std::vector<TRegisterCell> cells = {
+      cell("register unavailable", "apply", 0, true, -1),
+      cell("register unavailable", "apply --require-register", 5, false, -1),
+      cell("register full", "apply", 0, true, 1),
+      cell("register full", "apply --require-register", 5, true, 1),
+      cell("register server gone", "apply --repeat", 0, true, 1),
+  };
+  const char* off = std::getenv("KAVO_NO_POSTGRES");
+  if (off != nullptr && std::string(off) == "1") cells.pop_back();
+  std::vector<std::function<void()>> tasks;
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    tasks.push_back([&, i] { RunRegisterCell(cells[i], folder / ("register-" + std::to_string(i))); });
+  }
+  InParallel(tasks, 3);
+  return cells;
+}
+
+std::string RegisterTable(const std::vector<TRegisterCell>& cells) {
+  std::ostringstream md;
+  md << "\n## The register's faults\n\n"
+     << "`kavo-cli apply` in its own process against kavo-handset-sim, with a handset\n"
+     << "register that cannot be used. `result` is kavo-cli's exit code, `handset` whether\n"
+     << "the handset was programmed, `register` how many operations the register holds\n"
+     << "afterwards (\"-\" when it cannot be opened), `message` kavo-cli's lines about it.\n\n"
+     << "| fault | operation | result | verdict | message | handset | register | s |\n"
+     << "|---|---|---|---|---|---|---|---|\n";
+  for (const TRegisterCell& c : cells) {
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.1f", c.seconds);
+    md << "| " << c.fault << " | " << c.operation << " | exit " << c.exitCode << " | "
+       << (c.problems.empty() ? "ok" : "FAIL: " + Escaped(Join(c.problems, "; "))) << " | "
+       << Escaped(c.message) << " | " << c.written << " | " << (c.rows < 0 ? "-" : std::to_string(c.rows))
+       << " | " << seconds << " |\n";
+  }
+  md << "\nThe register's faults:\n\n"
+     << "- **register unavailable**: `--register` names a file inside a regular file, which\n"
+     << "  can be neither opened nor created\n"
+     << "- **register full**: the register's files may grow no further: kavo-cli runs with\n"
+     << "  a file-size limit (RLIMIT_FSIZE) at the size they have, with an operation in the\n"
+     << "  write-ahead log that another program holds open; the kernel refuses every write\n"
+     << "  beyond it (EFBIG, where a full disk gives ENOSPC); SQLite reports a disk I/O\n"
+     << "  error for it\n"
+     << "- **register server gone**: a PostgreSQL server (tests/register/pg-server.sh) that\n"
+     << "  stops at once (`pg_ctl -m immediate`) after the first of two handsets and stays\n"
+     << "  away to the end of the run\n"
+     << "\nWhat the cells show: the handset is programmed in every cell but one, where\n"
+     << "`--require-register` and a register that cannot be opened stop kavo-cli before it\n"
+     << "touches the cradle; the technician is told each time, with the register's name;\n"
+     << "an operation the register could not take is not in it, and none is in it twice.\n";
+  return md.str();
+}
+
 TEST(FaultMatrix, EveryCellEndsTellsWhatHappenedAndLosesNothing) {
   FaultMatrix matrix;
   const fs::path work = fs::current_path();
@@ -711,8 +990,13 @@ TEST(FaultMatrix, EveryCellEndsTellsWhatHappenedAndLosesNothing) {
     }
     InParallel(tasks, permission ? 1 : 8);
   }
+  const std::vector<TRegisterCell> registerCells = RegisterCells(matrix.Folder());
   fs::current_path(work);
 
+  for (const TRegisterCell& c : registerCells) {
+    EXPECT_TRUE(c.problems.empty()) << c.fault << " x " << c.operation << ": " << Join(c.problems, "; ")
+                                    << "\n  message: " << c.message;
+  }
   for (const TCell& c : cells) {
     EXPECT_TRUE(c.problems.empty()) << c.fault << " x " << OperationName(c.op)
                                     << (c.pacing == TPacing::Answer ? " (answer-paced)" : "") << ": "
@@ -721,7 +1005,7 @@ TEST(FaultMatrix, EveryCellEndsTellsWhatHappenedAndLosesNothing) {
                                     << "\n  status line: " << c.status;
   }
 
-  const std::string table = Table(cells);
+  const std::string table = Table(cells) + RegisterTable(registerCells);
   const fs::path committed = fs::path(KAVO_SOURCE_DIR) / "docs" / "fault-matrix.md";
   {
     std::ofstream out(fs::path(KAVO_BINARY_DIR) / "fault-matrix.md");
