@@ -47,7 +47,7 @@ if [ ${#pages[@]} -gt 0 ]; then
   [ -x "$build/tests/gui/gui_test" ] || { echo "no $build/tests/gui/gui_test: build the target gui_test" >&2; exit 1; }
   echo "screenshots of the pages in ${pages[*]} (gui_test, offscreen)"
   QT_QPA_PLATFORM=offscreen KAVO_SCREENSHOT_LANGUAGES=$(IFS=,; echo "${pages[*]}") "$build/tests/gui/gui_test" \
-    --gtest_filter='MainWindowTest.SavesAScreenshotOfEveryPage:StartButtonTest.AfterAConnect*:StartButtonTest.AHandsetBack*:*WindowWriteReview.*' >"$build/guide-screenshots-pages.log" 2>&1 ||
+    --gtest_filter='MainWindowTest.SavesAScreenshotOfEveryPage:StartButtonTest.AfterAConnect*:StartButtonTest.AHandsetBack*:*WindowWriteReview.*:*WindowHistory.*' >"$build/guide-screenshots-pages.log" 2>&1 ||
     { tail -n 30 "$build/guide-screenshots-pages.log"; exit 1; }
 fi
 for language in "${languages[@]}"; do
