@@ -1,11 +1,7 @@
 // The window's side of the handset register: recording and the "Verlauf" menu item.
 #include "app/handset_history.h"
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cstdio>
-
+#include "app/document_file.h"
 #include "app/operation_stamp.h"
 #include "ui/text_keys.h"
 #include "ui/user_settings.h"
@@ -17,40 +13,6 @@ std::string Replaced(std::string text, std::string_view placeholder, const std::
   if (at != std::string::npos) text.replace(at, placeholder.size(), value);
   return text;
 }
-
-// The document in an owner-only file of its own (mkstemps creates it 0600), removed
-// with this object.
-class TDocumentFile {
-public:
-  explicit TDocumentFile(const std::string& bytes) {
-    const char* folder = std::getenv("TMPDIR");
-    path_ = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/kavo-history-XXXXXX.xml";
-    const int fd = ::mkstemps(path_.data(), 4);
-    if (fd < 0) {
-      path_.clear();
-      return;
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0 || done != bytes.size()) {
-      ::unlink(path_.c_str());
-      path_.clear();
-    }
-  }
-  ~TDocumentFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  TDocumentFile(const TDocumentFile&) = delete;
-  TDocumentFile& operator=(const TDocumentFile&) = delete;
-  const std::string& Path() const { return path_; }
-
-private:
-  std::string path_;
-};
 
 }  // namespace
 
@@ -161,7 +123,7 @@ void THandsetHistory::VerlaufClick(TComponent*) {
   // The handset as it was after the operation, or before it when nothing was read back.
   const std::string& document =
       operation->afterDocument.empty() ? operation->beforeDocument : operation->afterDocument;
-  const TDocumentFile file(document);
+  const TDocumentFile file(document, "kavo-history");
   if (document.empty() || file.Path().empty()) {
     Failed("no configuration to load");
     return;

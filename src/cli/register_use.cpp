@@ -127,7 +127,7 @@ void TRecorder::Record(TOperationDraft draft, int exitCode) {
   Flush();
 }
 
-void TRecorder::Flush() {
+std::string TRecorder::RecordPending() {
   std::vector<handset_register::TOperation> left;
   std::string firstError;
   for (handset_register::TOperation& operation : pending_) {
@@ -138,6 +138,11 @@ void TRecorder::Flush() {
     }
   }
   pending_ = std::move(left);
+  return firstError;
+}
+
+void TRecorder::Flush() {
+  const std::string firstError = RecordPending();
   if (firstError.empty()) return;
   failed_ = true;
   if (output_ != nullptr) {
@@ -150,16 +155,7 @@ void TRecorder::Finish() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (finished_ || !register_ || pending_.empty()) return;
   finished_ = true;
-  std::vector<handset_register::TOperation> left;
-  std::string firstError;
-  for (handset_register::TOperation& operation : pending_) {
-    std::string error;
-    if (!register_->Record(operation, error)) {
-      if (firstError.empty()) firstError = error;
-      left.push_back(std::move(operation));
-    }
-  }
-  pending_ = std::move(left);
+  const std::string firstError = RecordPending();
   if (pending_.empty()) {
     if (output_ != nullptr) output_->Error(Named(where_) + ": the operations held back are recorded now");
     return;

@@ -1,11 +1,7 @@
 // kavo-cli restore: writes a configuration the register holds of a handset back to it,
 // through write's own path (load, write all, read back, verify), and refuses another
 // handset in the cradle.
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <cstdio>
-
+#include "app/document_file.h"
 #include "cli/cli.h"
 #include "cli/preview.h"
 #include "cli/register_use.h"
@@ -56,34 +52,6 @@ std::optional<handset_register::TOperation> ChosenOperation(const TOptions& opti
   return std::nullopt;
 }
 
-// The document in a new owner-only file of its own, removed when done.
-class TDocumentFile {
-public:
-  explicit TDocumentFile(const std::string& bytes) {
-    const char* folder = std::getenv("TMPDIR");
-    path_ = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/kavo-restore-XXXXXX.xml";
-    const int fd = ::mkstemps(path_.data(), 4);  // 0600
-    if (fd < 0) {
-      path_.clear();
-      return;
-    }
-    const bool written = WriteWhole(fd, bytes);
-    if (::close(fd) != 0 || !written) {
-      ::unlink(path_.c_str());
-      path_.clear();
-    }
-  }
-  ~TDocumentFile() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-  }
-  TDocumentFile(const TDocumentFile&) = delete;
-  TDocumentFile& operator=(const TDocumentFile&) = delete;
-  const std::string& Path() const { return path_; }
-
-private:
-  std::string path_;
-};
-
 int RunRestore(const TOptions& options, TOutput& output) {
   if (!options.at.empty() && !options.operation.empty()) {
     output.Error("restore takes --at or --operation, not both");
@@ -112,7 +80,7 @@ int RunRestore(const TOptions& options, TOutput& output) {
                  " holds no configuration");
     return kExitFileOrUsage;
   }
-  const TDocumentFile file(document);
+  const TDocumentFile file(document, "kavo-restore");
   if (file.Path().empty()) {
     output.Error("no temporary file for the configuration can be written");
     return kExitFileOrUsage;
