@@ -60,11 +60,13 @@ TFormMain::TFormMain(TComponent* owner, const TStartContext& start)
       history_.Record(std::move(operation));
     };
     writeReview_.WriteAllowed = [this] { return history_.WriteAllowed(); };
-    // A factory reset: the handset as it was before it; what it holds after it, the
-    // next read shows (and records).
-    actions_.OnFactoryReset = [this](command_set::TCommandId reset) {
+    // A reset (the handset's restart or a factory reset): the handset as it was before
+    // it; what it holds after it, the next read shows (and records).
+    actions_.OnReset = [this](command_set::TCommandId reset) {
       handset_register::TOperation operation;
-      operation.kind = handset_register::TOperationKind::FactoryReset;
+      operation.kind = reset == command_set::TCommandId::HandsetReset
+                           ? handset_register::TOperationKind::Reset
+                           : handset_register::TOperationKind::FactoryReset;
       operation.result = "ok";
       // The command sent, as the manual command would be typed ("c 126 d 2 0").
       std::string command = command_set::CommandBytes(std::string(command_set::FixedCommandText(reset)));

@@ -63,16 +63,7 @@ void THandsetHistory::Record(handset_register::TOperation operation) {
   StampOperation(operation);
   if (!register_) return;  // told when it could not be opened
   pending_.push_back(std::move(operation));
-  std::vector<handset_register::TOperation> left;
-  std::string firstError;
-  for (handset_register::TOperation& o : pending_) {
-    std::string error;
-    if (!register_->Record(o, error)) {
-      if (firstError.empty()) firstError = error;
-      left.push_back(std::move(o));
-    }
-  }
-  pending_ = std::move(left);
+  const std::string firstError = RecordPending(*register_, pending_);
   if (!firstError.empty()) Failed(firstError);
 }
 

@@ -63,3 +63,18 @@ void StampOperation(handset_register::TOperation& operation) {
   operation.workstation = HostName();
   operation.user = LoginName();
 }
+
+std::string RecordPending(handset_register::IRegister& reg,
+                          std::vector<handset_register::TOperation>& pending) {
+  std::vector<handset_register::TOperation> left;
+  std::string firstError;
+  for (handset_register::TOperation& operation : pending) {
+    std::string error;
+    if (!reg.Record(operation, error)) {
+      if (firstError.empty()) firstError = error;
+      left.push_back(std::move(operation));
+    }
+  }
+  pending = std::move(left);
+  return firstError;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "register/register.h"
 
@@ -13,3 +14,9 @@ std::string UtcNow();
 /// Sets the operation's uid (128 random bits, hex), time (now), workstation (host
 /// name) and user (login name).
 void StampOperation(handset_register::TOperation& operation);
+
+/// Records the operations held back, oldest first, and keeps those the register
+/// refuses (to be sent again with the next; their uid keeps a record from being taken
+/// twice). The first refusal's message, "" when all went in.
+std::string RecordPending(handset_register::IRegister& reg,
+                          std::vector<handset_register::TOperation>& pending);

@@ -127,22 +127,8 @@ void TRecorder::Record(TOperationDraft draft, int exitCode) {
   Flush();
 }
 
-std::string TRecorder::RecordPending() {
-  std::vector<handset_register::TOperation> left;
-  std::string firstError;
-  for (handset_register::TOperation& operation : pending_) {
-    std::string error;
-    if (!register_->Record(operation, error)) {
-      if (firstError.empty()) firstError = error;
-      left.push_back(std::move(operation));
-    }
-  }
-  pending_ = std::move(left);
-  return firstError;
-}
-
 void TRecorder::Flush() {
-  const std::string firstError = RecordPending();
+  const std::string firstError = RecordPending(*register_, pending_);
   if (firstError.empty()) return;
   failed_ = true;
   if (output_ != nullptr) {
@@ -155,7 +141,7 @@ void TRecorder::Finish() {
   std::lock_guard<std::mutex> lock(mutex_);
   if (finished_ || !register_ || pending_.empty()) return;
   finished_ = true;
-  const std::string firstError = RecordPending();
+  const std::string firstError = RecordPending(*register_, pending_);
   if (pending_.empty()) {
     if (output_ != nullptr) output_->Error(Named(where_) + ": the operations held back are recorded now");
     return;

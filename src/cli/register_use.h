@@ -73,9 +73,6 @@ public:
 
 private:
   void Flush();  // under mutex_
-  /// Records what is held back, keeping what the register refuses; the first refusal's
-  /// message, "" when all went in. Under mutex_.
-  std::string RecordPending();
 
   mutable std::mutex mutex_;
   TOutput* output_ = nullptr;

@@ -353,13 +353,14 @@ bool TActions::ResetConfirmed(TComponent* button) {
 
 void TActions::ButtonTagResClick(TComponent* Sender) {
   if (!ResetConfirmed(Sender)) return;
+  if (OnReset) OnReset(TCommandId::HandsetReset);
   link_.SendWithState(TCommandId::HandsetReset);
   (c_.CheckBoxEasy->Checked() ? c_.EditParkHex : c_.EditParkHexVyx)->SetText("");
 }
 
 void TActions::FactoryReset(TCommandId reset, TComponent* button) {
   if (!ResetConfirmed(button)) return;
-  if (OnFactoryReset) OnFactoryReset(reset);
+  if (OnReset) OnReset(reset);
   layouts_.LayoutReset();
   link_.SendWithState(reset);
 }

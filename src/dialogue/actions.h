@@ -34,9 +34,10 @@ public:
            const TLanguageCatalogue& language, TShell& shell, TLayouts& layouts, TTrace& trace,
            TLink& link, IDialogs& dialogs);
 
-  /// Told when a confirmed factory reset is about to be sent, while the editors still
-  /// show what the handset holds (the handset register records it).
-  std::function<void(command_set::TCommandId reset)> OnFactoryReset;
+  /// Told when a confirmed reset (the handset's restart or a factory reset) is about to
+  /// be sent, while the editors still show what the handset holds (the handset register
+  /// records it).
+  std::function<void(command_set::TCommandId reset)> OnReset;
 
   // Reads.
   void ButtonAc_RClick(TComponent* Sender);

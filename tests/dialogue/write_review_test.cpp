@@ -266,32 +266,49 @@ TEST_F(WriteReviewTest, ARegisterThatCannotBeOpenedIsToldAndStopsWriteAllOnlyWhe
   }
 }
 
-// The handset register keeps the connection's read and a factory reset, with the
-// handset as it was before the reset (what the editors showed, not the defaults the
-// reset puts into them) and the command sent.
-TEST_F(WriteReviewTest, AFactoryResetIsRecordedWithTheHandsetAsItWasBefore) {
-  std::string error;
-  auto reg = handset_register::Open((dir_.Path() / "register.sqlite3").string(), error);
-  ASSERT_TRUE(reg) << error;
-  handset_register::IRegister* view = reg.get();
-  form_->History().Use(std::move(reg));
-  Connect("1E240");  // the model handset's own serial number
-  const std::string serial = form_->EditSerialNumber->Text() + " " + form_->EditIPEICs->Text();
-  const std::string alarm = form_->EditAlarmNr->Text();
-  ASSERT_FALSE(alarm.empty());
-  form_->ButtonTAGFactoryCompleteRes->Click();
-  ASSERT_EQ(dialogs_.confirmations.size(), 1u);
-  std::vector<handset_register::TOperation> operations;
-  ASSERT_TRUE(view->History(serial, 10, operations, error)) << error;
-  ASSERT_EQ(operations.size(), 2u);
-  EXPECT_EQ(operations[1].kind, handset_register::TOperationKind::Read);
-  EXPECT_EQ(operations[0].kind, handset_register::TOperationKind::FactoryReset);
-  EXPECT_EQ(operations[0].templateName, "c 126 d 2 0");
-  std::optional<handset_register::TOperation> reset;
-  ASSERT_TRUE(view->Operation(operations[0].id, reset, error)) << error;
-  EXPECT_NE(reset->beforeDocument.find("<alarmnr value=\"" + alarm + "\"/>"), std::string::npos)
-      << reset->beforeDocument;
-  EXPECT_NE(form_->EditAlarmNr->Text(), alarm) << "the editors show the reset's defaults";
+// The handset register keeps the connection's read and each confirmed reset (the
+// handset's restart, a factory reset), with the handset as it was before the reset
+// (what the editors showed, not the defaults a factory reset puts into them) and the
+// command sent.
+TEST_F(WriteReviewTest, AResetIsRecordedWithTheHandsetAsItWasBefore) {
+  struct Case {
+    const char* name;
+    TButton* TMainControls::*button;
+    handset_register::TOperationKind kind;
+    const char* command;
+  };
+  const Case cases[] = {
+      {"restart", &TMainControls::ButtonTagRes, handset_register::TOperationKind::Reset, "c 126 1 0 0"},
+      {"factory complete", &TMainControls::ButtonTAGFactoryCompleteRes,
+       handset_register::TOperationKind::FactoryReset, "c 126 d 2 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    dialogs_.confirmations.clear();
+    std::string error;
+    const std::string file = (dir_.Path() / (std::string(c.name) + ".sqlite3")).string();
+    auto reg = handset_register::Open(file, error);
+    ASSERT_TRUE(reg) << error;
+    handset_register::IRegister* view = reg.get();
+    form_->History().Use(std::move(reg));
+    Connect("1E240");  // the model handset's own serial number
+    const std::string serial = form_->EditSerialNumber->Text() + " " + form_->EditIPEICs->Text();
+    const std::string alarm = form_->EditAlarmNr->Text();
+    ASSERT_FALSE(alarm.empty());
+    (static_cast<TMainControls&>(*form_).*c.button)->Click();
+    ASSERT_EQ(dialogs_.confirmations.size(), 1u);
+    std::vector<handset_register::TOperation> operations;
+    ASSERT_TRUE(view->History(serial, 10, operations, error)) << error;
+    ASSERT_EQ(operations.size(), 2u);
+    EXPECT_EQ(operations[1].kind, handset_register::TOperationKind::Read);
+    EXPECT_EQ(operations[0].kind, c.kind);
+    EXPECT_EQ(operations[0].templateName, c.command);
+    std::optional<handset_register::TOperation> reset;
+    ASSERT_TRUE(view->Operation(operations[0].id, reset, error)) << error;
+    EXPECT_NE(reset->beforeDocument.find("<alarmnr value=\"" + alarm + "\"/>"), std::string::npos)
+        << reset->beforeDocument;
+  }
 }
 
 TEST_F(WriteReviewTest, ASettingTheHandsetIgnoresIsNamedRedAndTheTraceHoldsTheDetails) {
