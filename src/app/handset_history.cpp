@@ -1,6 +1,9 @@
 // The window's side of the handset register: recording and the "Verlauf" menu item.
 #include "app/handset_history.h"
 
+#include <string_view>
+#include <utility>
+
 #include "app/document_file.h"
 #include "app/operation_stamp.h"
 #include "ui/text_keys.h"
@@ -12,6 +15,35 @@ std::string Replaced(std::string text, std::string_view placeholder, const std::
   const std::size_t at = text.find(placeholder);
   if (at != std::string::npos) text.replace(at, placeholder.size(), value);
   return text;
+}
+
+// The words of an operation's kind and result in the window's language; a word the
+// catalogue has none for is shown as the register holds it.
+std::string KindWord(const TLanguageCatalogue& language, handset_register::TOperationKind kind) {
+  using K = handset_register::TOperationKind;
+  static constexpr std::pair<K, std::string_view> kWords[] = {
+      {K::Read, text_key::labelKindRead},       {K::Write, text_key::labelKindWrite},
+      {K::Apply, text_key::labelKindApply},     {K::Restore, text_key::labelKindRestore},
+      {K::Reset, text_key::labelKindReset},     {K::FactoryReset, text_key::labelKindFactoryReset},
+      {K::Manual, text_key::labelKindManual},
+  };
+  const std::string stored = handset_register::OperationKindName(kind);
+  for (const auto& [k, key] : kWords) {
+    if (k == kind) return language.TextOr(key, stored);
+  }
+  return stored;
+}
+
+std::string ResultWord(const TLanguageCatalogue& language, const std::string& result) {
+  static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
+      {"ok", text_key::labelResultOk},         {"differs", text_key::labelResultDiffers},
+      {"lost", text_key::labelResultLost},     {"refused", text_key::labelResultRefused},
+      {"failed", text_key::labelResultFailed},
+  };
+  for (const auto& [word, key] : kWords) {
+    if (result == word) return language.TextOr(key, result);
+  }
+  return result;
 }
 
 }  // namespace
@@ -94,7 +126,7 @@ void THandsetHistory::VerlaufClick(TComponent*) {
                               language_.Text(text_key::labelHistoryRestore),
                               language_.Text(text_key::labelHistoryClose)};
   for (const handset_register::TOperation& o : operations) {
-    std::string line = o.timeUtc + "  " + handset_register::OperationKindName(o.kind) + "  " + o.result;
+    std::string line = o.timeUtc + "  " + KindWord(language_, o.kind) + "  " + ResultWord(language_, o.result);
     if (!o.templateName.empty()) line += "  " + o.templateName;
     line += "  (" + o.user + "@" + o.workstation + ")";
     std::string changes;

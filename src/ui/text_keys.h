@@ -48,7 +48,11 @@
   X(labelMenuAnswerPacing) X(labelPacingAnswer) X(labelPacingFallback) \
   X(labelMenuHistory) X(labelHistoryQuestion) X(labelHistoryRestore) \
   X(labelHistoryClose) X(labelHistoryNone) X(labelHistoryLoaded) \
-  X(labelRegisterFailed)
+  X(labelRegisterFailed) \
+  X(labelKindRead) X(labelKindWrite) X(labelKindApply) X(labelKindRestore) \
+  X(labelKindReset) X(labelKindFactoryReset) X(labelKindManual) \
+  X(labelResultOk) X(labelResultDiffers) X(labelResultLost) X(labelResultRefused) \
+  X(labelResultFailed)
 
 namespace text_key {
 #define KAVO_TEXT_KEY_CONSTANT(Key) inline constexpr std::string_view Key = #Key;

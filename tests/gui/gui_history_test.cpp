@@ -107,9 +107,11 @@ TEST_P(WindowHistory, RecordsAndRestoresAChosenConfigurationAsUnwrittenChanges) 
   ASSERT_EQ(dialogs_.historyLists.size(), 1u);
   const IDialogs::THistoryList& list = dialogs_.historyLists[0];
   ASSERT_EQ(list.lines.size(), 3u);
-  EXPECT_NE(list.lines[0].find("write  ok"), std::string::npos) << list.lines[0];
+  // Kind and result in the window's language ("Schreiben  OK", "write  ok").
+  const std::string ok = Text(text_key::labelResultOk);
+  EXPECT_NE(list.lines[0].find(Text(text_key::labelKindWrite) + "  " + ok), std::string::npos) << list.lines[0];
   EXPECT_NE(list.lines[1].find("0800123"), std::string::npos) << list.lines[1];
-  EXPECT_NE(list.lines[2].find("read  ok"), std::string::npos) << list.lines[2];
+  EXPECT_NE(list.lines[2].find(Text(text_key::labelKindRead) + "  " + ok), std::string::npos) << list.lines[2];
   EXPECT_EQ(list.restoreCaption, Text(text_key::labelHistoryRestore));
 
   // Loaded, not written: the editor shows it, marked; the handset still holds the other.
