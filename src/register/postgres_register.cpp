@@ -7,6 +7,19 @@
 #include "register/schema.h"
 #include "register/sql_register.h"
 
+// libpqxx 6.4 does not free the error result of the statement during which libpq finds
+// the server gone (about 2 KB allocated in libpq, once per lost connection). In a build
+// with AddressSanitizer, every program that links the register (kavo-cli, the window,
+// the tests) would end on LeakSanitizer's report of that library leak when a server
+// went away. Only what libpq allocated is left out (the stacks through the
+// uninstrumented library stop there): a pqxx object the register failed to free is
+// still reported at its own allocation.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
+  return "leak:libpq.so\n";
+}
+#endif
+
 namespace handset_register::detail {
 namespace {
 

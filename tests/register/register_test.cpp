@@ -23,13 +23,8 @@
 
 #include "register/schema.h"
 
-// libpqxx 6.4 does not free the error result of the statement during which libpq finds
-// the server gone (about 2 KB allocated in libpq, once per lost connection); without
-// this the server-gone test would end in LeakSanitizer's report of that library leak.
-// Only what libpq allocated is left out (the stacks through the uninstrumented library
-// stop there): the program calls libpq only through libpqxx, and a pqxx object the
-// register failed to free would still be reported at its own allocation.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libpq.so\n"; }
+// LeakSanitizer leaves libpq's own allocations out in every program that links the
+// register (src/register/postgres_register.cpp says why).
 
 namespace fs = std::filesystem;
 using namespace handset_register;
